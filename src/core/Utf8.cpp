@@ -39,6 +39,19 @@ size_t SequenceLength(std::string_view s, size_t i) {
     return len;
 }
 
+// True when s[i] starts a character that needs more bytes than the text has left and every byte
+// after it is a continuation byte: a character cut off by the end, not a malformed one.
+bool CutOffAtEnd(std::string_view s, size_t i) {
+    auto c = static_cast<unsigned char>(s[i]);
+    size_t len = (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 0;
+    if (len == 0 || i + len <= s.size())
+        return false;
+    for (size_t k = i + 1; k < s.size(); ++k)
+        if ((static_cast<unsigned char>(s[k]) & 0xC0) != 0x80)
+            return false;
+    return true;
+}
+
 } // namespace
 
 std::string_view Utf8Prefix(std::string_view text, size_t maxBytes) {
@@ -70,7 +83,7 @@ std::string Utf8FromField(const char* field, size_t fieldSize) {
     while (i < raw.size()) {
         size_t len = SequenceLength(raw, i);
         if (len == 0) {
-            if (i + 4 > raw.size() && (static_cast<unsigned char>(raw[i]) & 0xC0) == 0xC0)
+            if (CutOffAtEnd(raw, i))
                 break; // a lead byte whose continuation was cut off at the end of the field
             len = 1;   // keep other bytes as they are
         }
