@@ -1,0 +1,100 @@
+#include <gtest/gtest.h>
+
+#include "platform/Replay.h"
+
+namespace banneret {
+namespace {
+
+TEST(Replay, ParsesEveryEventWithButtonFlags) {
+    std::vector<ReplayEvent> ev;
+    std::string error;
+    ASSERT_TRUE(ParseReplay("# a comment\n\n"
+                            "0 move 10 20\n"
+                            "100 ldown 10 20\n"
+                            "120 rdown 10 20\n"
+                            "140 lup 10 20\r\n"
+                            "160 rclick 30 40\n"
+                            "200 wheel 1 2 -2\n"
+                            "300 key esc\n"
+                            "310 keydown F5\n"
+                            "400 screenshot title.png\n"
+                            "500 quit\n",
+                            ev, error))
+        << error;
+    ASSERT_EQ(ev.size(), 12u);
+    EXPECT_EQ(ev[0].message.mouse, MouseMessage::Move);
+    EXPECT_EQ(ev[2].message.mouse, MouseMessage::RightDown);
+    EXPECT_TRUE(ev[2].message.leftDown); // the left button is still held
+    EXPECT_TRUE(ev[2].message.rightDown);
+    EXPECT_FALSE(ev[3].message.leftDown);
+    EXPECT_TRUE(ev[3].message.rightDown);
+    EXPECT_EQ(ev[4].message.mouse, MouseMessage::RightDown); // rclick: press and release
+    EXPECT_EQ(ev[5].message.mouse, MouseMessage::RightUp);
+    EXPECT_FALSE(ev[5].message.rightDown);
+    EXPECT_EQ(ev[6].message.wheelDelta, -240);
+    EXPECT_EQ(ev[7].message.type, MessageType::KeyDown);
+    EXPECT_EQ(ev[7].message.key, 27);
+    EXPECT_EQ(ev[8].message.type, MessageType::KeyUp);
+    EXPECT_EQ(ev[9].message.key, 116);
+    EXPECT_EQ(ev[10].action, ReplayEvent::Action::Screenshot);
+    EXPECT_EQ(ev[10].file, "title.png");
+    EXPECT_EQ(ev[11].action, ReplayEvent::Action::Quit);
+    EXPECT_DOUBLE_EQ(ev[11].timeMs, 500.0);
+}
+
+TEST(Replay, RefusesBadLinesWithTheirNumber) {
+    struct Case {
+        const char* text;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"100 move 1\n", "line 1: expected X Y after move"},
+        {"0 move 1 2\nabc move 1 2\n", "line 2: bad time 'abc'"},
+        {"50 move 1 2\n40 move 1 2\n", "line 2: time goes backwards"},
+        {"-1 quit\n", "line 1: bad time '-1'"},
+        {"nan quit\n", "line 1: bad time 'nan'"},
+        {"0 key NOSUCH\n", "line 1: expected a key after key"},
+        {"0 wheel 1 2 0\n", "line 1: expected X Y N (N not 0) after wheel"},
+        {"0 screenshot ../up.png\n", "line 1: a screenshot name is a plain file name"},
+        {"0 jump\n", "line 1: unknown event 'jump'"},
+        {"5\n", "line 1: expected a time and an event"},
+    };
+    for (const Case& c : cases) {
+        std::vector<ReplayEvent> ev(1);
+        std::string error;
+        EXPECT_FALSE(ParseReplay(c.text, ev, error)) << c.text;
+        EXPECT_EQ(error, c.error) << c.text;
+        EXPECT_TRUE(ev.empty());
+    }
+}
+
+TEST(Replay, PlayerHandsOutDueEventsOnce) {
+    std::vector<ReplayEvent> ev;
+    std::string error;
+    ASSERT_TRUE(ParseReplay("0 move 1 1\n40 move 2 2\n40 move 3 3\n100 quit\n", ev, error));
+    ReplayPlayer player(ev);
+    std::vector<ReplayEvent> due;
+    player.TakeDue(39.9, due);
+    EXPECT_EQ(due.size(), 1u);
+    player.TakeDue(40.0, due);
+    EXPECT_EQ(due.size(), 3u);
+    player.TakeDue(40.0, due);
+    EXPECT_EQ(due.size(), 3u);
+    EXPECT_FALSE(player.Finished());
+    player.TakeDue(1e9, due);
+    EXPECT_TRUE(player.Finished());
+}
+
+TEST(Replay, KeyNames) {
+    EXPECT_EQ(ReplayKeyCode("F1"), 112);
+    EXPECT_EQ(ReplayKeyCode("f12"), 123);
+    EXPECT_EQ(ReplayKeyCode("F13"), 0);
+    EXPECT_EQ(ReplayKeyCode("space"), 32);
+    EXPECT_EQ(ReplayKeyCode("a"), 'A');
+    EXPECT_EQ(ReplayKeyCode("7"), '7');
+    EXPECT_EQ(ReplayKeyCode("65"), 65);
+    EXPECT_EQ(ReplayKeyCode("300"), 0);
+}
+
+} // namespace
+} // namespace banneret
