@@ -1,0 +1,148 @@
+#pragma once
+// The application object: owns every subsystem, runs start-up, paces frames, switches modes and
+// turns window messages into the game's input. One instance per process, reachable through
+// TheApp() and the accessors of app/Accessors.h.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "app/CommandLine.h"
+#include "app/GameDatabase.h"
+#include "app/SystemConfig.h"
+#include "battle/BattleField.h"
+#include "event/EventManager.h"
+#include "event/KeyEventTable.h"
+#include "game/GameVariables.h"
+#include "game/Shop.h"
+#include "gfx/DisplayAdapter.h"
+#include "gfx/GraphicsDevice.h"
+#include "platform/ControlMessage.h"
+#include "platform/GameClock.h"
+#include "platform/InputState.h"
+#include "platform/PlatformWindow.h"
+#include "platform/Replay.h"
+#include "platform/SingleInstanceGuard.h"
+#include "sound/BgmPlayer.h"
+#include "sound/SoundEffects.h"
+#include "ui/GameWindowManager.h"
+#include "world/WorldView.h"
+
+namespace banneret {
+
+class JsonWriter;
+class SplashWindow;
+
+class GameApp {
+public:
+    static constexpr double FrameInterval = 20.0; // ms of game time between frames
+    static constexpr int32_t InactivePollMs = 200;
+
+    // Constructs every member in order and reads "system/config.xml" (a missing file keeps the defaults).
+    GameApp(SplashWindow* splash, const AppOptions& options);
+    ~GameApp();
+    GameApp(const GameApp&) = delete;
+    GameApp& operator=(const GameApp&) = delete;
+
+    // Start-up, in the order the entry function calls them. False or a negative result ends the program.
+    bool CheckFirstInstance();
+    bool LoadSystemFile(const std::string& path);
+    Result CreateMainWindow();
+    Result Initialise();
+    // The main loop: drains messages, then runs a frame, until the game ends. Returns the exit code.
+    int Run();
+
+    void Frame();
+    Result Render();
+    // One translated window message; true when handled.
+    bool HandleMessage(const PlatformMessage& message);
+    void HandleControlMessage(const ControlMessage& message);
+
+    bool SetMode(int32_t newMode);
+    bool ResetToTitle();
+    void RequestInputRefresh();
+    bool PostNextMessage();
+    bool IsFullScreen() const { return fullScreen; }
+    bool ShowSystemMessage(const std::string& name);
+    // Ends the main loop after the current pass.
+    void Quit() { quit = true; }
+
+    // The state snapshot written by --dump.
+    void WriteDump(JsonWriter& json) const;
+    Result WriteDumpFile(const std::string& path) const;
+
+    int32_t Mode() const { return mode; }
+    bool Initialised() const { return initialised; }
+    bool Active() const { return active; }
+    int64_t FramesRun() const { return framesRun; }
+    const std::string& Title() const { return title; }
+    bool WindowLock() const { return windowLock; }
+    bool NoEx() const { return noEx; }
+    bool Mirror() const { return mirror; }
+
+    GameVariables& Variables() { return variables; }
+    GameClock& Clock() { return clock; }
+    GameDatabase& Database() { return database; }
+    SystemConfig& Config() { return config; }
+    GraphicsDevice& Graphics() { return graphics; }
+    BgmPlayer& Music() { return music; }
+    SoundEffects& Sounds() { return sounds; }
+    EventManager& Events() { return events; }
+    Shop& TheShop() { return shop; }
+    GameWindowManager& Windows() { return windows; }
+    BattleField& Battle() { return battle; }
+    WorldView& World() { return world; }
+    KeyEventTable& KeyEvents() { return keyEvents; }
+    InputState& Input() { return input; }
+    PlatformWindow& MainWindow() { return window; }
+
+private:
+    bool KeyDown(int32_t key, bool repeat);
+    void HandleMouse(const PlatformMessage& message);
+    void SwitchFullScreen(bool on);
+    void DeviceLost();
+    void SetActive(bool on);
+    void ApplyVolumes();
+    void DropFile(const std::string& path);
+    bool TakeReplayEvents();
+
+    // Members in construction order; destruction runs in reverse.
+    GameVariables variables;
+    GameClock clock;
+    SingleInstanceGuard instanceGuard;
+    GameDatabase database;
+    SystemConfig config;
+    DisplayAdapter adapter;
+    GraphicsDevice graphics;
+    BgmPlayer music;
+    SoundEffects sounds;
+    EventManager events;
+    Shop shop;
+    GameWindowManager windows;
+    BattleField battle;
+    WorldView world;
+    std::string title;
+    KeyEventTable keyEvents;
+
+    AppOptions options;
+    SplashWindow* splash = nullptr;
+    PlatformWindow window;
+    int32_t mode = -1;
+    InputState input{};
+    bool initialised = false;
+    bool active = true;
+    bool fullScreen = false;
+    bool noEx = false;
+    bool windowLock = false;
+    bool mirror = false;
+    bool quit = false;
+    double lastFrameTime = -1000.0;
+    int64_t framesRun = 0;
+    int64_t controlMessages = 0; // received from outside, valid or not
+    ReplayPlayer replay;
+    std::vector<std::string> pendingShots;
+};
+
+// The one application object, or nullptr outside its lifetime.
+GameApp* TheApp();
+
+} // namespace banneret

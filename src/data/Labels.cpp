@@ -1,0 +1,87 @@
+#include "data/Labels.h"
+
+#include <cstdio>
+#include <map>
+#include <mutex>
+
+#include "core/Paths.h"
+#include "data/XmlNode.h"
+#include "data/XmlNodeList.h"
+
+namespace banneret {
+
+namespace {
+
+struct Builtin {
+    const char* key;
+    const char* text;
+};
+
+// Built-in texts, as the game was first written.
+constexpr Builtin builtins[] = {
+    {"progress.device", "DirectX を初期化中"},
+    {"progress.data", "データ読み込み中"},
+    {"progress.sound", "サウンド初期化中"},
+    {"progress.system", "システム初期化中"},
+    {"message.caption", "メッセージ"},
+    {"message.nosystem", "システムファイルが見つかりません"},
+    {"message.notexpanded", "ファイルが正常に展開されていない可能性があります"},
+    {"message.noparser", "MSXMLがインストールされてない可能性があります"},
+    {"message.nomemory", "メインメモリが不足しています"},
+    {"message.novideomemory", "ビデオメモリが不足しています"},
+};
+
+std::mutex lock;
+std::map<std::string, std::string, std::less<>>& Table() {
+    static std::map<std::string, std::string, std::less<>> table = [] {
+        std::map<std::string, std::string, std::less<>> t;
+        for (const Builtin& b : builtins)
+            t.emplace(b.key, b.text);
+        return t;
+    }();
+    return table;
+}
+std::map<std::string, std::string, std::less<>> overrides;
+
+} // namespace
+
+std::string Label(std::string_view key) {
+    std::lock_guard guard(lock);
+    if (auto o = overrides.find(key); o != overrides.end())
+        return o->second;
+    auto& table = Table();
+    if (auto b = table.find(key); b != table.end())
+        return b->second;
+    // Unknown keys show themselves, so a missing entry is visible rather than blank.
+    return table.emplace(std::string(key), std::string(key)).first->second;
+}
+
+void LoadLabelOverrides(const std::string& path) {
+    if (!FileExists(path))
+        return;
+    XmlNode root;
+    if (Failed(root.Load(path))) {
+        std::fprintf(stderr, "%s: not a readable XML file; built-in texts kept\n", path.c_str());
+        return;
+    }
+    XmlNodeList list;
+    if (Failed(list.SelectNodes(root, "Label")))
+        return;
+    std::lock_guard guard(lock);
+    for (int32_t i = 0; i < list.Count(); ++i) {
+        XmlNode label = list.Item(i);
+        std::string key = label.GetAttrString("key");
+        if (key.empty()) {
+            std::fprintf(stderr, "%s: Label %d has no key\n", path.c_str(), static_cast<int>(i + 1));
+            continue;
+        }
+        overrides[key] = label.GetAttrString("text");
+    }
+}
+
+void ClearLabelOverrides() {
+    std::lock_guard guard(lock);
+    overrides.clear();
+}
+
+} // namespace banneret

@@ -1,0 +1,121 @@
+#include <gtest/gtest.h>
+
+#include "TestPaths.h"
+#include "app/GameApp.h"
+#include "core/JsonWriter.h"
+#include "core/Paths.h"
+
+namespace banneret {
+namespace {
+
+// A game application on a scratch game folder, without a window.
+class GameAppTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir.Write("System/System.xml", R"(<System name="Test Game" windowlock="1" mirror="1">
+              <Display backcolor="0xFF000000"/></System>)");
+        dir.Write("system/config.xml", R"(<config><display width="800" height="600" scale="1"/>
+              <BGM vol="-500"/></config>)");
+        dir.Write("System/GlobalFlg.xml", R"(<G><Flg no="3" name="story"/></G>)");
+        SetGameRoot(dir.Path().string());
+        options.instanceDir = (dir / "instance").string();
+    }
+    void TearDown() override { SetGameRoot("."); }
+
+    test::ScratchDir dir;
+    AppOptions options;
+};
+
+TEST_F(GameAppTest, ReadsTheSystemFile) {
+    GameApp app(nullptr, options);
+    EXPECT_EQ(TheApp(), &app);
+    EXPECT_EQ(app.Config().windowRect[2], 800);
+    ASSERT_TRUE(app.LoadSystemFile("System/System.xml"));
+    EXPECT_EQ(app.Title(), "Test Game");
+    EXPECT_TRUE(app.WindowLock());
+    EXPECT_TRUE(app.Mirror());
+    EXPECT_FALSE(app.NoEx());
+    EXPECT_EQ(app.Graphics().Display().backColor, 0xFF000000u);
+}
+
+TEST_F(GameAppTest, SystemFileFailures) {
+    dir.Write("System/NoName.xml", R"(<System windowlock="1"/>)");
+    dir.Write("System/Broken.xml", R"(<System name="x">)");
+    GameApp app(nullptr, options);
+    EXPECT_FALSE(app.LoadSystemFile("System/Missing.xml"));
+    EXPECT_FALSE(app.LoadSystemFile("System/Broken.xml"));
+    EXPECT_FALSE(app.LoadSystemFile("System/NoName.xml"));
+    EXPECT_EQ(app.Title(), "");
+}
+
+TEST_F(GameAppTest, SetModeSetsTheModeFlags) {
+    GameApp app(nullptr, options);
+    app.Variables().LoadGlobalFlags();
+    EXPECT_EQ(app.Mode(), -1);
+    EXPECT_FALSE(app.SetMode(-1)); // same mode: false, nothing changes
+
+    app.Variables().SetFlag("local_note", true);
+    app.Variables().SetFlag("story", true);
+    app.Graphics().Shake(5.0f, 1000.0);
+    EXPECT_TRUE(app.SetMode(1));
+    EXPECT_EQ(app.Mode(), 1);
+    EXPECT_TRUE(app.Variables().TestFlag("m_battle"));
+    EXPECT_FALSE(app.Variables().TestFlag("local_note")); // local flags cleared
+    EXPECT_TRUE(app.Variables().TestFlag("story"));       // global flags stay
+    EXPECT_FLOAT_EQ(app.Graphics().ShakeAmplitude(), 0.0f);
+
+    EXPECT_FALSE(app.SetMode(1));
+    EXPECT_TRUE(app.Variables().TestFlag("m_battle"));
+    EXPECT_TRUE(app.SetMode(0));
+    EXPECT_TRUE(app.Variables().TestFlags("m_world", true));
+    EXPECT_TRUE(app.Variables().TestFlags("m_battle/m_event", false));
+    EXPECT_TRUE(app.SetMode(-1));
+    EXPECT_TRUE(app.Variables().TestFlags("m_world/m_battle/m_event", false));
+}
+
+TEST_F(GameAppTest, ControlMessagesChangeTheSettings) {
+    GameApp app(nullptr, options);
+    // Scale 2.0 outside battle: the zoom moves to 0.5 over 500 ms of game time.
+    app.HandleControlMessage({ControlKind::Scale, FloatToControlBits(2.0f)});
+    EXPECT_FLOAT_EQ(app.Config().scale, 2.0f);
+    EXPECT_FLOAT_EQ(app.Graphics().Zoom(), 1.0f);
+    for (double t = 20; t <= 500; t += 20)
+        app.Graphics().Update(t);
+    EXPECT_FLOAT_EQ(app.Graphics().Zoom(), 0.5f);
+
+    // In battle the zoom changes at once.
+    app.SetMode(1);
+    app.HandleControlMessage({ControlKind::Scale, FloatToControlBits(4.0f)});
+    EXPECT_FLOAT_EQ(app.Graphics().Zoom(), 0.25f);
+
+    // Refused values change nothing; volumes are clamped.
+    app.HandleControlMessage({ControlKind::Scale, FloatToControlBits(0.0f)});
+    app.HandleControlMessage({ControlKind::Scale, FloatToControlBits(std::numeric_limits<float>::infinity())});
+    EXPECT_FLOAT_EQ(app.Config().scale, 4.0f);
+    app.HandleControlMessage({ControlKind::BgmVolume, -20000});
+    EXPECT_EQ(app.Config().bgmVolume, -10000);
+    EXPECT_EQ(app.Music().Volume(), -10000);
+    app.HandleControlMessage({ControlKind::SoundVolume, 300});
+    EXPECT_EQ(app.Config().soundVolume, 0);
+    app.HandleControlMessage({ControlKind::Skin, 3});
+    EXPECT_EQ(app.Config().windowTexture, 3);
+    app.HandleControlMessage({ControlKind::Adjust, FloatToControlBits(0.5f)});
+    EXPECT_FLOAT_EQ(app.Config().adjust, 0.5f);
+    app.HandleControlMessage({99, 1}); // consumed without effect
+}
+
+TEST_F(GameAppTest, DumpHasTheStableKeys) {
+    GameApp app(nullptr, options);
+    ASSERT_TRUE(app.LoadSystemFile("System/System.xml"));
+    app.SetMode(2);
+    JsonWriter json;
+    app.WriteDump(json);
+    ASSERT_TRUE(json.Complete());
+    const std::string text = json.Str();
+    for (const char* key : {"\"mode\": 2", "\"title\": \"Test Game\"", "\"zoom\"", "\"frames\": 0", "\"clock_ms\"",
+                            "\"m_event\": true", "\"windows\": []"})
+        EXPECT_NE(text.find(key), std::string::npos) << key << "\n" << text;
+}
+
+} // namespace
+} // namespace banneret

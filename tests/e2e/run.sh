@@ -1,0 +1,85 @@
+#!/usr/bin/env bash
+# End-to-end checks of the real binary on the shipped game, headless.
+# usage: run.sh BANNERET BANNERET_CTL GAME_DIR
+set -uo pipefail
+GAME_BIN=$1
+CTL_BIN=$2
+GAME_DIR=$3
+WORK=$(mktemp -d)
+trap 'kill $(jobs -p) 2>/dev/null; rm -rf "$WORK"' EXIT
+export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ALSOFT_DRIVERS=null
+failures=0
+
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+pass() { echo "ok:   $*"; }
+
+json_get() { # file key -> value printed by python's json module
+  /usr/bin/python3 -c 'import json,sys; d=json.load(open(sys.argv[1])); print(json.dumps(d[sys.argv[2]]))' "$1" "$2"
+}
+
+# 1. Fifty frames headless: a screenshot and a dump.
+"$GAME_BIN" --data "$GAME_DIR" --instance-dir "$WORK/i1" --fixed-step --seed 3 --frames 50 \
+  --screenshot "$WORK/f.png" --dump "$WORK/s.json" 2>"$WORK/err1"
+rc=$?
+if [ $rc -ne 0 ]; then fail "50 frames exited with $rc: $(cat "$WORK/err1")"; fi
+if [ -s "$WORK/f.png" ] && head -c 8 "$WORK/f.png" | od -An -c | grep -q 'P   N   G'; then pass "screenshot is a PNG"; else fail "no PNG screenshot"; fi
+if [ -s "$WORK/s.json" ]; then
+  [ "$(json_get "$WORK/s.json" frames)" = 50 ] && pass "dump counts 50 frames" || fail "frames = $(json_get "$WORK/s.json" frames)"
+  [ "$(json_get "$WORK/s.json" clock_ms)" = "1000.0" ] || [ "$(json_get "$WORK/s.json" clock_ms)" = "1000" ] \
+    && pass "fixed step: 50 frames are 1000 ms" || fail "clock_ms = $(json_get "$WORK/s.json" clock_ms)"
+  [ "$(json_get "$WORK/s.json" title)" = '"Banners of the Vale"' ] && pass "title from System.xml" || fail "title = $(json_get "$WORK/s.json" title)"
+  [ "$(json_get "$WORK/s.json" mode)" = -1 ] && pass "starts in mode -1" || fail "mode = $(json_get "$WORK/s.json" mode)"
+else
+  fail "no dump written"
+fi
+
+# 2. Escape in a window ends the game (replay input).
+printf '# press escape after half a second\n500 key ESC\n' > "$WORK/esc.txt"
+"$GAME_BIN" --data "$GAME_DIR" --instance-dir "$WORK/i2" --fixed-step --frames 1000 --replay "$WORK/esc.txt" \
+  --dump "$WORK/esc.json" 2>/dev/null
+rc=$?
+frames=$(json_get "$WORK/esc.json" frames 2>/dev/null)
+if [ $rc -eq 0 ] && [ -n "$frames" ] && [ "$frames" -lt 100 ]; then pass "Escape ends the game ($frames frames)"; else fail "Escape: rc=$rc frames=$frames"; fi
+
+# 3. A second copy hands over and exits 0; the settings tool reaches the running game; SIGTERM ends it cleanly.
+"$GAME_BIN" --data "$GAME_DIR" --instance-dir "$WORK/i3" --dump "$WORK/run.json" 2>"$WORK/err3" &
+first=$!
+for _ in $(seq 1 200); do [ -S "$WORK/i3/Banneret_System_Wnd.sock" ] && break; sleep 0.1; done
+"$GAME_BIN" --data "$GAME_DIR" --instance-dir "$WORK/i3" --frames 5 --dump "$WORK/second.json" 2>/dev/null
+rc=$?
+if [ $rc -eq 0 ] && [ ! -e "$WORK/second.json" ]; then pass "second copy exits 0 without running"; else fail "second copy rc=$rc"; fi
+"$CTL_BIN" --instance-dir "$WORK/i3" zoom 2.0 && pass "ctl zoom accepted" || fail "ctl zoom failed"
+"$CTL_BIN" --instance-dir "$WORK/i3" bgm -1500 || fail "ctl bgm failed"
+"$CTL_BIN" --instance-dir "$WORK/i3" bgm -20000 2>/dev/null && fail "ctl accepted bgm -20000" || pass "ctl refuses a volume below -10000"
+"$CTL_BIN" --instance-dir "$WORK/i3" zoom nan 2>/dev/null && fail "ctl accepted zoom nan" || pass "ctl refuses zoom nan"
+sleep 2
+kill -TERM $first
+wait $first
+rc=$?
+if [ $rc -eq 0 ] && [ -s "$WORK/run.json" ]; then
+  pass "SIGTERM ends the game cleanly with a dump"
+  [ "$(json_get "$WORK/run.json" control_messages)" -ge 3 ] && pass "control messages arrived" || fail "control_messages = $(json_get "$WORK/run.json" control_messages)"
+  /usr/bin/python3 -c 'import json,sys; z=json.load(open(sys.argv[1]))["zoom"]; sys.exit(0 if abs(z-0.5)<1e-6 else 1)' "$WORK/run.json" \
+    && pass "zoom 2.0 gives zoom 0.5" || fail "zoom = $(json_get "$WORK/run.json" zoom)"
+  [ "$(json_get "$WORK/run.json" bgm_volume)" = -1500 ] && pass "music volume set from outside" || fail "bgm_volume = $(json_get "$WORK/run.json" bgm_volume)"
+else
+  fail "SIGTERM: rc=$rc, dump $( [ -s "$WORK/run.json" ] && echo present || echo missing): $(cat "$WORK/err3")"
+fi
+
+# 4. A game folder without System/System.xml: messages on stderr, exit 0, nothing runs.
+mkdir -p "$WORK/empty"
+"$GAME_BIN" --data "$WORK/empty" --instance-dir "$WORK/i4" --frames 5 --dump "$WORK/none.json" 2>"$WORK/err4"
+rc=$?
+if [ $rc -eq 0 ] && grep -q "System/System.xml: missing" "$WORK/err4" && [ ! -e "$WORK/none.json" ]; then
+  pass "missing system file: message and exit 0"
+else
+  fail "missing system file: rc=$rc $(cat "$WORK/err4")"
+fi
+mkdir -p "$WORK/broken/System"
+printf '<System name="x"><Display>' > "$WORK/broken/System/System.xml"
+"$GAME_BIN" --data "$WORK/broken" --instance-dir "$WORK/i5" --frames 5 2>"$WORK/err5"
+rc=$?
+if [ $rc -eq 0 ] && grep -q "System/System.xml: cannot be read" "$WORK/err5"; then pass "broken system file: message and exit 0"; else fail "broken system file: rc=$rc $(cat "$WORK/err5")"; fi
+
+if [ $failures -ne 0 ]; then echo "$failures end-to-end check(s) failed"; exit 1; fi
+echo "all end-to-end checks passed"
