@@ -65,6 +65,7 @@ public:
     bool ShowSystemMessage(const std::string& name);
     // Ends the main loop after the current pass.
     void Quit() { quit = true; }
+    bool QuitRequested() const { return quit; }
 
     // The state snapshot written by --dump.
     void WriteDump(JsonWriter& json) const;
