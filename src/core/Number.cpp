@@ -9,8 +9,12 @@ namespace banneret {
 
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 std::string_view TrimBlanks(std::string_view text) {
     while (!text.empty() && IsBlank(text.front()))
@@ -155,9 +159,13 @@ bool ParseInt32(std::string_view text, int32_t& out) {
     return true;
 }
 
-bool ParseFloat(std::string_view text, float& out) { return ParseFloating(text, out); }
+bool ParseFloat(std::string_view text, float& out) {
+    return ParseFloating(text, out);
+}
 
-bool ParseDouble(std::string_view text, double& out) { return ParseFloating(text, out); }
+bool ParseDouble(std::string_view text, double& out) {
+    return ParseFloating(text, out);
+}
 
 int32_t ParseIntHex(std::string_view text) {
     if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
