@@ -47,11 +47,11 @@ DIGIT_ROWS = [("whitenum", "white", "ink"), ("greennum", "heal", "moss_deep"),
 
 def cursor():
     arr = np.zeros((16, 32, 4), dtype=np.uint8)
-    gold = np.array(C["gold_light"], dtype=np.float64)
+    gold = np.array(C["gold"], dtype=np.float64)
     for y in range(16):
         # Brighter edges, a soft middle: stays even when stretched sideways.
         edge = max(0.0, 1.0 - min(y, 15 - y) / 3.0)
-        a = 70 + 110 * edge
+        a = 56 + 130 * edge
         for x in range(32):
             fade = min(1.0, (min(x, 31 - x) + 1) / 2.0)
             arr[y, x, :3] = gold
