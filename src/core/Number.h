@@ -34,7 +34,7 @@ int32_t ParseIntHex(std::string_view text);
 
 // The text form of a number: the shortest text that reads back to the same 32-bit float
 // (12 -> "12", 1.5 -> "1.5", -0.25 -> "-0.25", 1e20 -> "1e+20"). Values beyond the float range
-// become "Infinity" / "-Infinity"; a NaN becomes "NaN".
+// become "Infinity" / "-Infinity"; a NaN becomes "NaN"; negative zero is "0".
 std::string FormatNumber(double value);
 
 } // namespace banneret

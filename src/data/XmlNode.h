@@ -91,7 +91,8 @@ public:
     int32_t GetLine() const noexcept;
 
     // The parser's message for the last failed operation of this layer on the calling thread
-    // (Load, LoadText, SelectNode, XSLT...); empty after a success.
+    // (Load, LoadText, SelectNode, XSLT...); each operation starts it afresh, so it is empty after
+    // a success unless the parser reported a recoverable error.
     static const std::string& LastError();
 
 protected:

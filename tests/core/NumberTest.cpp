@@ -156,6 +156,7 @@ TEST(NumberTest, FormatNumberGivesTheShortestFloatText) {
         {1.5, "1.5"},
         {-0.25, "-0.25"},
         {0, "0"},
+        {-0.0, "0"},
         {0.1, "0.1"}, // the float nearest 0.1, not its double digits
         {1.0 / 3, "0.33333334"},
         {1e20, "1e+20"},
