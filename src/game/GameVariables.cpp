@@ -1,9 +1,16 @@
 #include "game/GameVariables.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
+#include "core/JsonWriter.h"
+#include "core/Random.h"
+#include "core/Utf8.h"
 #include "data/XmlNode.h"
 #include "data/XmlNodeList.h"
+#include "game/DefinitionReader.h"
+#include "game/SystemMessageSink.h"
 
 namespace banneret {
 
@@ -26,9 +33,31 @@ bool ReadBit(const uint8_t* bytes, int32_t n) {
     return (bytes[n / 8] >> (n % 8)) & 1u;
 }
 
+constexpr std::string_view TempPrefix = "_temp";
+// "_temp", one separator character of the script's choice, then the key.
+constexpr size_t TempKeyStart = 6;
+
+bool IsTemporaryName(std::string_view name) { return name.substr(0, TempPrefix.size()) == TempPrefix; }
+
+std::string_view TemporaryKey(std::string_view name) {
+    return name.size() <= TempKeyStart ? std::string_view() : name.substr(TempKeyStart);
+}
+
+// Three decimals: the value times 1000, plus 0.5, truncated toward zero. Done in double precision so
+// that no float value overflows; NaN never equals anything.
+bool EqualToThreeDecimals(float a, float b) {
+    if (std::isnan(a) || std::isnan(b))
+        return false;
+    double sa = std::trunc(static_cast<double>(a) * 1000.0 + 0.5);
+    double sb = std::trunc(static_cast<double>(b) * 1000.0 + 0.5);
+    return sa == sb;
+}
+
 } // namespace
 
-GameVariables::GameVariables() = default;
+GameVariables::GameVariables() { Clear(); }
+
+// --- Flags ------------------------------------------------------------------------------------------
 
 void GameVariables::LoadGlobalFlags(const std::string& path) {
     XmlNode root;
@@ -39,7 +68,8 @@ void GameVariables::LoadGlobalFlags(const std::string& path) {
         return;
     for (int32_t i = 0; i < list.Count(); ++i) {
         XmlNode flg = list.Item(i);
-        int32_t no = flg.GetAttrInt("no");
+        int32_t no = 0;
+        DefinitionReader::ReadInt(flg, "no", no);
         std::string name = flg.GetAttrString("name");
         if (no != 0 && !name.empty())
             globalNumbers.emplace(std::move(name), no); // the first entry for a name wins
@@ -47,18 +77,24 @@ void GameVariables::LoadGlobalFlags(const std::string& path) {
 }
 
 bool GameVariables::SetFlag(std::string_view name, bool on) {
-    if (auto g = globalNumbers.find(name); g != globalNumbers.end() && g->second > 0)
-        return WriteBit(globalFlags, g->second, on);
-    std::lock_guard guard(lock);
-    auto l = localNumbers.find(name);
-    if (l == localNumbers.end())
-        l = localNumbers.emplace(std::string(name), nextLocal++).first;
-    return WriteBit(localFlags, l->second, on);
+    bool done;
+    if (auto g = globalNumbers.find(name); g != globalNumbers.end() && g->second > 0) {
+        done = WriteBit(block.globalFlags, g->second, on);
+    } else {
+        std::lock_guard guard(lock);
+        auto l = localNumbers.find(name);
+        if (l == localNumbers.end())
+            l = localNumbers.emplace(std::string(name), nextLocal++).first;
+        done = WriteBit(localFlags, l->second, on);
+    }
+    if (done)
+        CountChange();
+    return done;
 }
 
 bool GameVariables::TestFlag(std::string_view name) const {
     if (auto g = globalNumbers.find(name); g != globalNumbers.end() && g->second > 0)
-        return ReadBit(globalFlags, g->second);
+        return ReadBit(block.globalFlags, g->second);
     std::lock_guard guard(lock);
     auto l = localNumbers.find(name);
     return l != localNumbers.end() && ReadBit(localFlags, l->second);
@@ -79,11 +115,377 @@ bool GameVariables::TestFlags(std::string_view list, bool on) const {
     }
 }
 
-void GameVariables::ClearLocalFlags() { std::memset(localFlags, 0, sizeof localFlags); }
+void GameVariables::ClearLocalFlags() {
+    std::memset(localFlags, 0, sizeof localFlags);
+    CountChange();
+}
+
+std::vector<std::string> GameVariables::SetFlagNames() const {
+    std::vector<std::string> names;
+    for (const auto& [name, n] : globalNumbers)
+        if (n > 0 && ReadBit(block.globalFlags, n))
+            names.push_back(name);
+    {
+        std::lock_guard guard(lock);
+        for (const auto& [name, n] : localNumbers) {
+            auto g = globalNumbers.find(name);
+            if ((g == globalNumbers.end() || g->second <= 0) && ReadBit(localFlags, n))
+                names.push_back(name);
+        }
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// --- Variables --------------------------------------------------------------------------------------
+
+GameValue* GameVariables::Temporary(std::string_view name) {
+    std::string_view key = TemporaryKey(name);
+    auto it = temporaries.find(key);
+    if (it == temporaries.end())
+        it = temporaries.emplace(std::string(key), GameValue()).first;
+    return &it->second;
+}
+
+GameValue GameVariables::GetValue(std::string_view name) {
+    if (name.empty())
+        return GameValue();
+    if (name[0] != '_') {
+        auto it = variables.find(name);
+        return it == variables.end() ? GameValue() : it->second;
+    }
+    if (name == "_last") {
+        auto it = variables.find(lastName);
+        return it == variables.end() ? GameValue() : it->second;
+    }
+    if (IsTemporaryName(name))
+        return *Temporary(name);
+    if (name == "_money")
+        return GameValue::Integer(block.money);
+    if (name == "_rnd")
+        return GameValue::Number(static_cast<float>(Rand()) / static_cast<float>(Random::kMax));
+    if (name == "_monlev")
+        return GameValue::Integer(monsterLevel);
+    if (name == "_battime")
+        return GameValue::Double(block.battleTime);
+    if (name == "_nowpos")
+        return GameValue::Text(Position());
+    if (name == "_maxcombo")
+        return GameValue::Integer(block.bestCombo);
+    if (name == "_stage")
+        return GameValue::Text(stage);
+    return GameValue();
+}
+
+std::string GameVariables::ResolveReference(std::string_view text) {
+    if (text.size() > 1 && text[0] == '=') {
+        std::string out;
+        GetValue(text.substr(1)).ToText(out);
+        return out;
+    }
+    return std::string(text);
+}
+
+// Operator table (target = the stored or copied value, operand = the text converted to a float when
+// it is a number, else kept as text):
+//   ""   target = operand                                              -> true
+//   "+"  an empty target first takes the operand's type (0 or "");
+//        float + float adds, text + text appends                        -> true when the types match
+//   "-"  likewise; float - float subtracts                              -> true for two floats
+//   "*"  float * float multiplies                                       -> false
+//        a target that is not a float works as "+"                      -> the result of "+"
+//   "/"  float / float divides; a divisor of 0 changes nothing          -> false
+//   "="  float target: equal to three decimals; text target: the operand text as written
+//                                                                       -> the comparison
+//   "ld" target < operand, "rd" target > operand (numbers or bytes)     -> the comparison
+// Mismatched types change nothing and give false; an empty target compares false.
+bool GameVariables::ApplyOperator(GameValue& target, std::string_view op, std::string_view operand) {
+    GameValue value = GameValue::FromOperand(operand);
+    auto add = [&](bool subtract) {
+        GameValue t = target;
+        if (t.IsEmpty())
+            t = value.IsNumber() ? GameValue::Number(0) : GameValue::Text({});
+        if (t.IsNumber() && value.IsNumber()) {
+            target = GameValue::Number(subtract ? t.AsNumber() - value.AsNumber() : t.AsNumber() + value.AsNumber());
+            return true;
+        }
+        if (!subtract && t.IsText() && value.IsText()) {
+            target = GameValue::Text(t.AsText() + value.AsText());
+            return true;
+        }
+        return false;
+    };
+    if (op.empty()) {
+        target = value;
+        return true;
+    }
+    if (op == "+")
+        return add(false);
+    if (op == "-")
+        return add(true);
+    if (op == "*") {
+        if (target.IsNumber()) {
+            if (value.IsNumber())
+                target = GameValue::Number(target.AsNumber() * value.AsNumber());
+            return false;
+        }
+        return add(false);
+    }
+    if (op == "/") {
+        if (target.IsNumber() && value.IsNumber() && value.AsNumber() != 0)
+            target = GameValue::Number(target.AsNumber() / value.AsNumber());
+        return false;
+    }
+    if (op == "=") {
+        if (target.IsNumber())
+            return value.IsNumber() && EqualToThreeDecimals(target.AsNumber(), value.AsNumber());
+        if (target.IsText())
+            return target.AsText() == operand;
+        return false;
+    }
+    if (op == "ld" || op == "rd") {
+        bool less = op == "ld";
+        if (target.IsNumber() && value.IsNumber())
+            return less ? target.AsNumber() < value.AsNumber() : target.AsNumber() > value.AsNumber();
+        if (target.IsText() && value.IsText())
+            return less ? target.AsText() < value.AsText() : target.AsText() > value.AsText();
+        return false;
+    }
+    return false;
+}
+
+bool GameVariables::Apply(std::string_view name, std::string_view op, std::string_view operand) {
+    if (name.empty())
+        return false;
+    std::string resolved;
+    if (op == "+" || op == "-" || op == "*" || op == "/") {
+        resolved = ResolveReference(operand);
+        operand = resolved;
+    }
+    if (IsTemporaryName(name)) {
+        GameValue* target = Temporary(name);
+        GameValue before = *target;
+        bool result = ApplyOperator(*target, op, operand);
+        if (!(before == *target))
+            CountChange();
+        return result;
+    }
+    if (name[0] == '_') {
+        GameValue copy = GetValue(name).Normalised();
+        return ApplyOperator(copy, op, operand);
+    }
+    lastName = std::string(name);
+    auto it = variables.find(name);
+    bool created = it == variables.end();
+    if (created)
+        it = variables.emplace(std::string(name), GameValue()).first;
+    GameValue before = it->second;
+    bool result = ApplyOperator(it->second, op, operand);
+    if (created || !(before == it->second))
+        CountChange();
+    return result;
+}
+
+// --- Money and counters -----------------------------------------------------------------------------
+
+int32_t GameVariables::AddMoney(int64_t delta) {
+    int64_t sum = static_cast<int64_t>(block.money) + std::clamp<int64_t>(delta, -int64_t{MaxMoney} * 2,
+                                                                         int64_t{MaxMoney} * 2);
+    block.money = static_cast<int32_t>(std::clamp<int64_t>(sum, 0, MaxMoney));
+    CountChange();
+    return block.money;
+}
+
+bool GameVariables::Pay(int64_t amount) {
+    if (block.money < amount) {
+        ShowSystemMessage("poormoney");
+        return false;
+    }
+    AddMoney(-amount);
+    return true;
+}
+
+int32_t GameVariables::RaiseBestCombo(int32_t count) {
+    if (count > block.bestCombo) {
+        block.bestCombo = count;
+        CountChange();
+    }
+    return block.bestCombo;
+}
+
+void GameVariables::AddBattleTime(double delta) {
+    if (!std::isfinite(delta))
+        return;
+    block.battleTime += delta;
+    CountChange();
+}
+
+void GameVariables::SetPosition(std::string_view name) {
+    std::memset(block.position, 0, sizeof block.position);
+    Utf8CopyToField(name, block.position, 16);
+    CountChange();
+}
+
+std::string GameVariables::Position() const { return Utf8FromField(block.position, sizeof block.position); }
+
+void GameVariables::SetStage(std::string_view text) {
+    stage = std::string(text);
+    CountChange();
+}
+
+bool GameVariables::SetMonsterLevel(int32_t level) {
+    if (level <= 0)
+        return false;
+    monsterLevel = level;
+    CountChange();
+    return true;
+}
+
+// --- Settings ---------------------------------------------------------------------------------------
+
+namespace {
+
+void ReadPositiveSetting(const XmlNode& section, const char* attr, int32_t& out) {
+    int32_t v = 0;
+    if (!DefinitionReader::ReadInt(section, attr, v))
+        return;
+    if (v > 0)
+        out = v;
+    else
+        DefinitionReader::Report(section, std::string("\"") + attr + "\" of GameData must be greater than 0; "
+                                                                     "the default " + std::to_string(out) +
+                                              " stays");
+}
+
+} // namespace
+
+void GameVariables::ReadSettings(const XmlNode& section) {
+    std::string label = section.GetAttrString("money");
+    if (!label.empty())
+        moneyLabel = label;
+    ReadPositiveSetting(section, "maxpaty", maxPaty);
+    ReadPositiveSetting(section, "maxmember", maxMember);
+    ReadPositiveSetting(section, "maxstock", maxStock);
+    ReadPositiveSetting(section, "empprice", empPrice);
+    std::string lockList = section.GetAttrString("lock");
+    size_t start = 0;
+    while (!lockList.empty() && start <= lockList.size()) {
+        size_t end = lockList.find('/', start);
+        if (end == std::string::npos)
+            end = lockList.size();
+        if (end > start)
+            locked.insert(lockList.substr(start, end - start));
+        start = end + 1;
+    }
+    CountChange();
+}
+
+bool GameVariables::SetMaxMember(int32_t n) {
+    if (n < 1)
+        return false;
+    maxMember = n;
+    CountChange();
+    return true;
+}
+
+bool GameVariables::SetMaxPaty(int32_t n) {
+    if (n < 1)
+        return false;
+    maxPaty = n;
+    CountChange();
+    return true;
+}
+
+// --- Roster and inventory ---------------------------------------------------------------------------
+
+int32_t GameVariables::ItemCount(int32_t itemId) const {
+    auto it = inventory.find(itemId);
+    return it == inventory.end() ? 0 : it->second;
+}
+
+void GameVariables::SetItemCount(int32_t itemId, int32_t count) {
+    if (count < 1)
+        inventory.erase(itemId);
+    else
+        inventory[itemId] = std::min(count, MaxItemCount);
+    CountChange();
+}
+
+// --- The store --------------------------------------------------------------------------------------
 
 void GameVariables::Clear() {
-    std::memset(globalFlags, 0, sizeof globalFlags);
+    std::memset(&block, 0, sizeof block);
     std::memset(localFlags, 0, sizeof localFlags);
+    stock = Paty();
+    inventory.clear();
+    parties.clear();
+    members.clear();
+    variables.clear();
+    timeStamp = std::chrono::system_clock::now();
+    CountChange();
+}
+
+void GameVariables::WriteDump(JsonWriter& json) const {
+    json.Key("flags");
+    json.BeginArray();
+    for (const std::string& name : SetFlagNames())
+        json.String(name);
+    json.EndArray();
+
+    json.Key("vars");
+    json.BeginObject();
+    for (const auto& [name, value] : variables) {
+        json.Key(name);
+        if (value.IsNumber())
+            json.Number(value.AsNumber());
+        else if (value.IsText())
+            json.String(value.AsText());
+        else
+            json.Null();
+    }
+    json.EndObject();
+
+    json.Key("money");
+    json.Int(block.money);
+
+    json.Key("persons");
+    json.BeginArray();
+    for (const auto& [id, p] : members) {
+        json.BeginObject();
+        json.Key("id");
+        json.Int(id);
+        json.Key("name");
+        json.String(p.Name());
+        json.Key("job");
+        json.String(p.JobName());
+        json.Key("level");
+        json.Int(p.level);
+        json.Key("exp");
+        json.Int(p.exp);
+        json.EndObject();
+    }
+    json.EndArray();
+
+    auto writeParty = [&json](const Paty& paty) {
+        json.BeginObject();
+        json.Key("tactics");
+        json.Int(paty.tactics);
+        json.Key("escape");
+        json.Number(paty.escape);
+        json.Key("members");
+        json.BeginArray();
+        for (int32_t i = 0; i < paty.Count(); ++i)
+            json.String(paty.members[static_cast<size_t>(i)].Name());
+        json.EndArray();
+        json.EndObject();
+    };
+    json.Key("parties");
+    json.BeginArray();
+    for (const Paty& paty : parties)
+        writeParty(paty);
+    json.EndArray();
+    json.Key("stock");
+    writeParty(stock);
 }
 
 } // namespace banneret
