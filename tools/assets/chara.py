@@ -20,8 +20,9 @@ split into eight sectors of a quarter turn; sector k (angles k/4 to (k+1)/4, cen
 from c - 0.3 to c + 0.3, so a melee swing covers the side the unit faces. `size` 24 and `hight` 44
 give the body's width and height.
 
-Sets: the main persons (Rowan, Aldous, Elsa, Wren, Bram, Maelis, Corvin, Sable, Maren), the
-player jobs (Squire, Knight, Lancer, Archer, Mage, Cleric), the Iron Company and Blackmere troops
+Sets: the persons with a look of their own (Aldric, Maren, Ysolde, Tam, Aldous, Brannoc, Vasque,
+Rook, Edith), the jobs (Wanderer, Squire, Knight, Lancer, Archer, Mage, Cleric), the Iron Company
+and Blackmere troops
 (IronLancer, IronBow, IronMage, BlackGuard), Brigand, Skeleton, Golem, and the beasts Wolf,
 Wraith and Drake.
 """
@@ -37,24 +38,26 @@ FRAMES = ["stand", "bob", "walk1", "walk2", "windup", "strike", "hurt", "cast", 
 O = 1.2
 
 HUMANS = {
-    "Rowan": dict(skin="skin", hair="hair_auburn", style="spiky", tunic="blue", trim="gold", legs="wood",
+    "Aldric": dict(skin="skin", hair="hair_auburn", style="spiky", tunic="blue", trim="gold", legs="wood",
                   weapon="sword", shield=True),
     "Aldous": dict(skin="skin", hair="hair_grey", style="short", tunic="steel", trim="vale_red", legs="stone_dark",
                    weapon="sword", beard=True, cape="vale_red"),
-    "Elsa": dict(skin="skin_light", hair="hair_blond", style="hood", tunic="white", trim="blue_light",
-                 legs="white", weapon="mace", robe=True),
-    "Wren": dict(skin="skin_light", hair="hair_brown", style="tail", tunic="moss", trim="leaf_light", legs="wood",
+    "Tam": dict(skin="skin", hair="hair_brown", style="tonsure", tunic="wood", trim="paper_dark", legs="wood",
+                weapon="mace", robe=True),
+    "Maren": dict(skin="skin_light", hair="hair_brown", style="tail", tunic="moss", trim="leaf_light", legs="wood",
                  weapon="bow"),
-    "Bram": dict(skin="skin_dark", hair="hair_black", style="crop", tunic="ember", trim="vale_red",
-                 legs="stone_dark", weapon="spear", bulk=1.5),
-    "Maelis": dict(skin="skin_light", hair="hair_silver", style="long", tunic="violet", trim="gold", legs="violet",
+    "Brannoc": dict(skin="skin_dark", hair="hair_grey", style="crop", tunic="ember", trim="vale_red",
+                    legs="stone_dark", weapon="spear", bulk=1.5),
+    "Ysolde": dict(skin="skin_light", hair="hair_silver", style="long", tunic="violet", trim="gold", legs="violet",
                    weapon="staff", robe=True),
-    "Corvin": dict(skin="skin_light", hair="hair_black", style="short", tunic="ink_soft", trim="violet",
+    "Vasque": dict(skin="skin_light", hair="hair_black", style="short", tunic="ink_soft", trim="violet",
                    legs="ink", weapon="sword", cape="violet", helm=False),
-    "Sable": dict(skin="skin_tan", hair="hair_red", style="long", tunic="wood", trim="stone_dark", legs="ink_soft",
+    "Rook": dict(skin="skin_tan", hair="hair_red", style="long", tunic="wood", trim="stone_dark", legs="ink_soft",
                   weapon="spear"),
-    "Maren": dict(skin="skin", hair="hair_silver", style="bun", tunic="ember", trim="paper_dark", legs="ember",
+    "Edith": dict(skin="skin", hair="hair_silver", style="bun", tunic="ember", trim="paper_dark", legs="ember",
                   weapon=None, robe=True),
+    "Wanderer": dict(skin="skin", hair="hair_brown", style="short", tunic="paper_dark", trim="wood", legs="wood",
+                     weapon=None),
     "Squire": dict(skin="skin", hair="hair_brown", style="short", tunic="blue_light", trim="wood", legs="wood",
                    weapon="sword", shield=True),
     "Knight": dict(skin="skin", hair="hair_brown", style="helm", tunic="silver", trim="blue", legs="steel",
@@ -182,6 +185,9 @@ def head_and_hair(s, p, head):
     elif st in ("short", "crop", "tail", "bun", "long"):
         s.poly([(x - 7.5, y + 2), (x - 7.5, y - 4), (x - 3, y - 8), (x + 4, y - 8), (x + 7.5, y - 3), (x + 2, y - 4),
                 (x - 3, y - 2), (x - 4, y + 3)], hair, width=O)
+    elif st == "tonsure":
+        s.poly([(x - 7.5, y + 2), (x - 7.5, y - 3), (x - 4.5, y - 5.5), (x - 2.5, y - 1), (x - 4, y + 3)], hair,
+               width=O)
     elif st == "hood":
         colour = p["tunic"] if p["tunic"] != "white" else "white"
         s.poly([(x - 9, y + 7), (x - 9, y - 4), (x - 3, y - 9), (x + 4, y - 9), (x + 8.5, y - 4), (x + 6, y - 3),

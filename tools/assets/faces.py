@@ -5,8 +5,8 @@ expression, at x = 64 * i, y = 0, w = h = 64:
 
     0 default    1 smile    2 angry    3 sad    4 surprise
 
-The face set names them as planes of the same names, so a message's face is "Rowan" (default) or
-"Rowan/angry". Faces are flat shapes with ink outlines: a head, hair behind and in front, eyes,
+The face set names them as planes of the same names, so a message's face is "Aldric" (default) or
+"Aldric/angry". Faces are flat shapes with ink outlines: a head, hair behind and in front, eyes,
 brows and mouth that change with the expression, and each person's marks (beard, hood, circlet,
 scar, eyepatch).
 """
@@ -22,22 +22,22 @@ O = 1.3  # outline width
 
 # name: skin, hair colour, hair style, clothes, trim, marks
 CAST = {
-    "Rowan": dict(skin="skin", hair="hair_auburn", style="spiky", clothes="blue", trim="gold", marks=()),
+    "Aldric": dict(skin="skin", hair="hair_auburn", style="spiky", clothes="blue", trim="gold", marks=()),
+    "Maren": dict(skin="skin_light", hair="hair_brown", style="tail", clothes="moss", trim="leaf_light",
+                  marks=("freckles",)),
+    "Ysolde": dict(skin="skin_light", hair="hair_silver", style="long", clothes="violet", trim="gold",
+                   marks=("circlet",)),
+    "Tam": dict(skin="skin", hair="hair_brown", style="tonsure", clothes="wood", trim="paper_dark",
+                marks=("rosy", "cowl")),
     "Aldous": dict(skin="skin", hair="hair_grey", style="short", clothes="steel", trim="vale_red",
                    marks=("beard", "wrinkles")),
-    "Elsa": dict(skin="skin_light", hair="hair_blond", style="long", clothes="white", trim="blue_light",
-                 marks=("hood",)),
-    "Wren": dict(skin="skin_light", hair="hair_brown", style="tail", clothes="moss", trim="leaf_light",
-                 marks=("freckles",)),
-    "Maelis": dict(skin="skin_light", hair="hair_silver", style="long", clothes="violet", trim="gold",
-                   marks=("circlet",)),
-    "Bram": dict(skin="skin_dark", hair="hair_black", style="crop", clothes="ember", trim="vale_red",
-                 marks=("scarf", "stubble"), broad=True),
-    "Corvin": dict(skin="skin_light", hair="hair_black", style="slick", clothes="ink_soft", trim="violet",
+    "Brannoc": dict(skin="skin_dark", hair="hair_grey", style="crop", clothes="ember", trim="vale_red",
+                    marks=("scarf", "stubble", "wrinkles"), broad=True),
+    "Vasque": dict(skin="skin_light", hair="hair_black", style="slick", clothes="ink_soft", trim="violet",
                    marks=("scar", "moustache")),
-    "Sable": dict(skin="skin_tan", hair="hair_red", style="bob", clothes="wood", trim="stone_dark",
-                  marks=("eyepatch",)),
-    "Maren": dict(skin="skin", hair="hair_silver", style="bun", clothes="ember", trim="paper_dark",
+    "Rook": dict(skin="skin_tan", hair="hair_red", style="bob", clothes="wood", trim="stone_dark",
+                 marks=("eyepatch",)),
+    "Edith": dict(skin="skin", hair="hair_silver", style="bun", clothes="ember", trim="paper_dark",
                   marks=("wrinkles", "shawl")),
 }
 
@@ -52,6 +52,10 @@ def bust(s, p):
     s.poly([(5 - w, 66), (10 - w, 54), (22, 49), (42, 49), (54 + w, 54), (59 + w, 66)], p["clothes"], width=O)
     s.rect((27, 39, 37, 51), p["skin"], width=O)
     s.poly([(24, 49), (32, 56), (40, 49)], p["trim"], width=O)
+    if "cowl" in p["marks"]:
+        s.poly([(14, 56), (20, 47), (32, 53), (44, 47), (50, 56), (44, 60), (32, 58), (20, 60)], p["clothes"],
+               width=O)
+        s.line([(26, 56), (26, 64)], p["trim"], 1.4)
     if "scarf" in p["marks"]:
         s.poly([(20, 48), (44, 48), (46, 54), (32, 57), (18, 54)], "vale_red", width=O)
     if "shawl" in p["marks"]:
@@ -68,6 +72,8 @@ def back_hair(s, p):
         s.poly([(17, 24), (21, 8), (43, 8), (47, 24), (47, 42), (40, 42), (24, 42), (17, 42)], h, width=O)
     elif st == "bun":
         s.ellipse((25, 2, 39, 14), h, width=O)
+    elif st == "tonsure":
+        s.poly([(17, 30), (18, 17), (24, 12), (40, 12), (46, 17), (47, 30)], h, width=O)
 
 
 def head(s, p):
@@ -95,6 +101,9 @@ def front_hair(s, p):
     elif st == "slick":
         s.poly([(19, 29), (19, 14), (26, 8), (40, 8), (46, 14), (45, 29), (43, 19), (30, 15), (23, 18)], h, width=O)
         s.line([(26, 12), (40, 11)], "stone_dark", 0.8)
+    elif st == "tonsure":
+        s.poly([(19, 26), (19.5, 19), (23, 16), (25, 22), (22, 27)], h, width=O)
+        s.poly([(45, 26), (44.5, 19), (41, 16), (39, 22), (42, 27)], h, width=O)
     elif st == "bun":
         s.poly([(19, 26), (20, 15), (27, 10), (37, 10), (44, 15), (45, 26), (40, 18), (32, 16), (24, 18)], h,
                width=O)
@@ -167,6 +176,9 @@ def marks(s, p, expr):
         s.poly([(26, 37.5), (32, 36), (38, 37.5), (36, 39), (28, 39)], "hair_grey", width=0.8)
     if "moustache" in m:
         s.poly([(26.5, 38), (32, 36), (37.5, 38), (36, 38.8), (32, 37.6), (28, 38.8)], "hair_black", outline=None)
+    if "rosy" in m:
+        for x in (24, 40):
+            s.ellipse((x - 2.2, 34, x + 2.2, 37), (236, 150, 130, 255), outline=None)
     if "scar" in m:
         s.line([(39, 22), (42, 30), (41, 33)], "vale_red", 1)
     if expr == "sad" and "beard" not in m:
