@@ -10,6 +10,8 @@
 #include "core/Random.h"
 #include "data/Labels.h"
 #include "data/XmlNode.h"
+#include "game/SoundSink.h"
+#include "game/SystemMessageSink.h"
 
 namespace banneret {
 
@@ -24,6 +26,28 @@ constexpr int32_t SilentVolume = -10000;
 
 const char* const ModeFlags[] = {"m_world", "m_battle", "m_event"};
 
+// The game rules reach the player through these: keyed system messages and registered sounds.
+class AppNotices final : public SystemMessageSink, public SoundSink {
+public:
+    bool ShowSystemMessage(const std::string& key) override {
+        return theApp ? theApp->ShowSystemMessage(key) : false;
+    }
+    void PlaySound(const std::string& name) override {
+        if (theApp)
+            theApp->Sounds().Play(name);
+    }
+};
+
+AppNotices appNotices;
+
+// A data file that start-up cannot do without: on failure, "path: what is wrong" on stderr.
+Result RequireLoaded(Result r, const std::string& path) {
+    if (Failed(r))
+        std::fprintf(stderr, "%s: %s\n", path.c_str(),
+                     FileExists(path) ? ("cannot be read: " + XmlNode::LastError()).c_str() : "missing");
+    return r;
+}
+
 } // namespace
 
 GameApp* TheApp() { return theApp; }
@@ -32,6 +56,8 @@ GameApp::GameApp(SplashWindow* splashWindow, const AppOptions& opts)
     : instanceGuard(opts.instanceDir.empty() ? DefaultInstanceDir() : opts.instanceDir), options(opts),
       splash(splashWindow) {
     theApp = this;
+    SetSystemMessageSink(&appNotices);
+    SetSoundSink(&appNotices);
     if (options.fixedStep)
         clock.SetFixedStep(FrameInterval);
     config.Load("system/config.xml"); // a missing file keeps the defaults
@@ -42,8 +68,11 @@ GameApp::~GameApp() {
     // The GL context goes before the window it draws into.
     graphics.Destroy();
     window.Destroy();
-    if (theApp == this)
+    if (theApp == this) {
+        SetSystemMessageSink(nullptr);
+        SetSoundSink(nullptr);
         theApp = nullptr;
+    }
 }
 
 bool GameApp::CheckFirstInstance() {
@@ -78,11 +107,14 @@ bool GameApp::LoadSystemFile(const std::string& path) {
         graphics.ReadDisplay(section);
     if (Succeeded(root.SelectNode("Window", section)))
         windows.Configure(section);
-    if (Succeeded(root.SelectNode("Battle", section)))
+    if (Succeeded(root.SelectNode("Battle", section))) {
+        database.Battle().Read(section); // the values persons and items use
         battle.ReadSection(section);
+    }
     if (Succeeded(root.SelectNode("World", section)))
         world.ReadSection(section);
-    // "GameData" belongs to the game variables' settings, "Item" to the shop.
+    if (Succeeded(root.SelectNode("GameData", section)))
+        variables.ReadSettings(section);
     if (Succeeded(root.SelectNode("Item", section)))
         shop.ReadSection(section);
     return true;
@@ -107,7 +139,12 @@ Result GameApp::Initialise() {
     config.RememberWindow(outer, desktop);
 
     adapter.SetEmulation(config.emulateReference, config.emulateSoftwareVertex);
-    if (Result r = graphics.Create(window.Handle(), adapter); Failed(r))
+    if (Result r = adapter.Create(); Failed(r))
+        return r;
+    if (Result r = graphics.Create(adapter, window.Handle()); Failed(r))
+        return r;
+    // Default render states, the light and the camera from the back-buffer size.
+    if (Result r = graphics.ApplyCaps(graphics.QueryCaps()); Failed(r))
         return r;
 
     {
@@ -117,6 +154,15 @@ Result GameApp::Initialise() {
             std::fprintf(stderr, "%s: %s; system messages are empty\n", messagesPath.c_str(),
                          FileExists(messagesPath) ? ("cannot be read: " + XmlNode::LastError()).c_str()
                                                   : "missing");
+        // Skills and items come first once they exist; jobs and persons cannot be missing.
+        const std::string jobsPath = "Data/Job.xml";
+        if (Result r = RequireLoaded(database.Jobs().Load(jobsPath), jobsPath); Failed(r))
+            return r;
+        const std::string personsPath = "Data/PasonFiles.xml";
+        if (Result r = RequireLoaded(database.Pasons().Load(personsPath), personsPath); Failed(r))
+            return r;
+        database.Jobs().CheckReferences();
+        database.Pasons().CheckReferences(database.Jobs());
     }
     {
         ProgressText soundProgress(splash, Label("progress.sound"), !fullScreen);
@@ -191,21 +237,32 @@ Result GameApp::Render() {
         return S_FALSE;
     if (!graphics.HasDevice())
         return E_PENDING;
-    if (Result r = graphics.CheckDevice(); Failed(r)) {
+    if (graphics.IsLost()) {
         DeviceLost();
-        return r;
+        if (Result r = graphics.CheckDevice(); Failed(r))
+            return r;
     }
-    if (Result r = graphics.BeginScene(); Failed(r))
+    if (Result r = graphics.BeginFrame(true); Failed(r))
         return r;
 
+    // The transforms are put back as they were, in reverse order, when the frame is done.
+    TransformSaver worldBefore(graphics, TransformState::World);
     // Screen shake: three draws give z, y and x, each uniform in [-a/2, +a/2].
     float a = graphics.ShakeAmplitude();
     if (a > 0) {
         float z = -a / 2 + static_cast<float>(Rand()) * a / 32767.0f;
         float y = -a / 2 + static_cast<float>(Rand()) * a / 32767.0f;
         float x = -a / 2 + static_cast<float>(Rand()) * a / 32767.0f;
-        graphics.SetShakeOffset(x, y, z);
+        graphics.SetTransform(TransformState::World, MatrixMultiply(graphics.GetTransform(TransformState::World),
+                                                                    MatrixTranslation(x, y, z)));
     }
+    // Later drawing sets its own world matrices: the camera target and the shake go into the view.
+    TransformSaver worldSaved(graphics, TransformState::World);
+    TransformSaver viewSaved(graphics, TransformState::View);
+    TransformSaver projectionSaved(graphics, TransformState::Projection);
+    graphics.SetTransform(TransformState::View, MatrixMultiply(graphics.GetTransform(TransformState::World),
+                                                               graphics.GetTransform(TransformState::View)));
+    graphics.SetTransform(TransformState::World, MatrixIdentity());
 
     switch (mode) {
     case 0: world.Render(); break;
@@ -216,7 +273,7 @@ Result GameApp::Render() {
     Result drawn = windows.DrawAll(graphics, input);
 
     // The scene is ended even when drawing the windows failed.
-    Result ended = graphics.EndScene();
+    Result ended = graphics.EndFrame();
     if (Succeeded(drawn) && Succeeded(ended)) {
         if (!pendingShots.empty()) {
             for (const std::string& shot : pendingShots)
@@ -225,7 +282,6 @@ Result GameApp::Render() {
         }
         graphics.Present();
     }
-    graphics.SetShakeOffset(0, 0, 0);
     return Failed(drawn) ? drawn : ended;
 }
 
@@ -331,10 +387,18 @@ void GameApp::SwitchFullScreen(bool on) {
         fullScreen = false;
         window.SetWindowRect(config.windowRect);
     }
+    int32_t w = 0, h = 0;
+    window.ClientSize(w, h);
+    if (fullScreen)
+        graphics.SetFullScreen(w, h);
+    else
+        graphics.Resize(w, h);
 }
 
 void GameApp::DeviceLost() {
-    // Textures kept in memory come back on their own; the windows rebuild what they drew.
+    // Managed textures leave GL and come back from memory at their next use; the windows rebuild
+    // what they drew into their render targets.
+    graphics.DiscardManaged();
     windows.DeviceLost(graphics);
 }
 
@@ -517,13 +581,7 @@ void GameApp::WriteDump(JsonWriter& json) const {
     json.Int(sounds.MasterVolume());
     json.Key("window_skin");
     json.Int(config.windowTexture);
-    json.Key("flags");
-    json.BeginObject();
-    for (const char* flag : ModeFlags) {
-        json.Key(flag);
-        json.Bool(variables.TestFlag(flag));
-    }
-    json.EndObject();
+    variables.WriteDump(json); // flags, vars, money, persons, parties, stock
     json.Key("control_messages");
     json.Int(controlMessages);
     json.Key("system_messages");

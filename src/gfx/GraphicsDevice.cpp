@@ -1,157 +1,228 @@
 #include "gfx/GraphicsDevice.h"
 
-#include <SDL.h>
-#include <SDL_image.h>
-#include <glad/gl.h>
-
+#include <algorithm>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 
+#include "data/Labels.h"
 #include "gfx/DisplayAdapter.h"
+#include "platform/PlatformWindow.h"
 
 namespace banneret {
 
 namespace {
 
-SDL_GLContext MakeContext(SDL_Window* window) {
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
-    return SDL_GL_CreateContext(window);
+// A value moved in a straight line that lands exactly on `end` when the remaining time runs out.
+float Step(float value, float end, double elapsed, double remaining) {
+    if (remaining <= elapsed)
+        return end;
+    return value + static_cast<float>((end - value) * elapsed / remaining);
 }
 
 } // namespace
 
-GraphicsDevice::~GraphicsDevice() { Destroy(); }
+GraphicsDevice::GraphicsDevice() {
+    SetClearColour(DefaultClearColor);
+}
 
-Result GraphicsDevice::Create(SDL_Window* win, const DisplayAdapter& adapter) {
+Result GraphicsDevice::Create(DisplayAdapter& adapter, SDL_Window* win) {
     Destroy();
-    if (!win)
-        return E_POINTER;
-    // The software rasteriser is chosen before the driver loads.
-    if (adapter.SoftwareOnly())
-        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
-    SDL_GLContext ctx = MakeContext(win);
-    if (!ctx && !adapter.SoftwareOnly()) {
-        std::fprintf(stderr, "graphics: no hardware context (%s), trying the software rasteriser\n",
-                     SDL_GetError());
-        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
-        ctx = MakeContext(win);
+    void* context = nullptr;
+    Result r = adapter.CreateDevice(win, false, context);
+    if (Succeeded(r))
+        r = Attach(win, context);
+    if (Failed(r)) {
+        ShowMessageBox(Label("message.caption"), Label("message.graphics.nodevice"), MessageIcon::Warning);
+        return r;
     }
-    if (!ctx) {
-        std::fprintf(stderr, "graphics: cannot create an OpenGL 3.3 context: %s\n", SDL_GetError());
-        return E_FAIL;
+    return S_OK;
+}
+
+void GraphicsDevice::ReadDisplay(const XmlNode& section) {
+    display.Read(section);
+    baseScale = display.scale;
+    baseAngle = std::min(display.angle, MaxPitch);
+    SetFieldOfView(display.fisheye);
+    SetClearColour(display.backColor);
+    SetMaterials(display.material, display.billboard);
+}
+
+Result GraphicsDevice::ApplyCaps(const DeviceCaps& c) {
+    Result r = CameraDevice::ApplyCaps(c);
+    CameraFromViewport();
+    return r;
+}
+
+Result GraphicsDevice::Resize(int32_t width, int32_t height) {
+    Result r = CameraDevice::Resize(width, height);
+    UpdateCamera(Width(), Height());
+    return r;
+}
+
+Result GraphicsDevice::SetFullScreen(int32_t width, int32_t height) {
+    Result r = CameraDevice::SetFullScreen(width, height);
+    UpdateCamera(Width(), Height());
+    return r;
+}
+
+void GraphicsDevice::CameraFromViewport() {
+    UpdateCamera(GetViewport().width, GetViewport().height);
+}
+
+void GraphicsDevice::UpdateCamera(int32_t width, int32_t height) {
+    if (width <= 0 || height <= 0)
+        return;
+    if (Succeeded(SetView(static_cast<float>(height) * baseScale * zoom, angle)))
+        UpdateProjection(static_cast<float>(width) / static_cast<float>(height));
+}
+
+void GraphicsDevice::SetTarget(float x, float y, float z) {
+    if (!IsFinite(glm::vec3(x, y, z)))
+        return;
+    moveTarget = glm::vec3(x, y, z);
+    bool bounded = bounds[2] > bounds[0] && bounds[3] > bounds[1];
+    bool inside = x >= bounds[0] && x < bounds[2] && y >= bounds[1] && y < bounds[3];
+    if (bounded && !inside) {
+        if (x < bounds[0] + 1)
+            x = bounds[0] + 1;
+        else if (x > bounds[2] - 1)
+            x = bounds[2] - 1;
+        if (y < bounds[1] + 1)
+            y = bounds[1] + 1;
+        else if (y > bounds[3] - 1)
+            y = bounds[3] - 1;
     }
-    if (SDL_GL_MakeCurrent(win, ctx) != 0 || gladLoadGL(reinterpret_cast<GLADloadfunc>(SDL_GL_GetProcAddress)) == 0) {
-        std::fprintf(stderr, "graphics: cannot load OpenGL functions\n");
-        SDL_GL_DeleteContext(ctx);
-        return E_FAIL;
+    SetTargetPlain(x, y, z);
+}
+
+void GraphicsDevice::MoveTarget(float dx, float dy, float dz) {
+    SetTarget(target.x + dx, target.y + dy, target.z + dz);
+}
+
+void GraphicsDevice::ZoomTo(float scale, double durationMs) {
+    float inverse = scale > 0 ? 1.0f / scale : 0.0f;
+    zoomTarget = inverse > 0 && IsFinite(inverse) ? inverse : baseZoom;
+    zoomStart = time;
+    if (!(durationMs > 0)) {
+        zoom = zoomTarget;
+        zoomRemaining = 0;
+        CameraFromViewport();
+        return;
     }
-    SDL_GL_SetSwapInterval(0); // frames are paced by the game loop
-    window = win;
-    context = ctx;
-    int w = 0, h = 0;
-    SDL_GL_GetDrawableSize(win, &w, &h);
-    Resize(w, h);
+    zoomRemaining = durationMs;
+}
+
+void GraphicsDevice::AngleTo(float degrees, double durationMs) {
+    if (!IsFinite(degrees))
+        return;
+    angleTarget = std::min(degrees > 0 ? degrees : baseAngle, MaxPitch);
+    angleStart = time;
+    if (!(durationMs > 0)) {
+        angle = angleTarget;
+        angleRemaining = 0;
+        CameraFromViewport();
+        return;
+    }
+    angleRemaining = durationMs;
+}
+
+void GraphicsDevice::MoveTo(float x, float y, float z, double durationMs) {
+    if (!IsFinite(glm::vec3(x, y, z)))
+        return;
+    moveTarget = glm::vec3(x, y, z);
+    if (!(durationMs > 0)) {
+        moveRemaining = 0;
+        SetTarget(x, y, z);
+        return;
+    }
+    moveRemaining = durationMs;
+}
+
+void GraphicsDevice::PushTarget(float x, float y, float z, double durationMs) {
+    if (pushDepth == 0)
+        savedTarget = moveTarget;
+    ++pushDepth;
+    MoveTo(x, y, z, durationMs);
+}
+
+void GraphicsDevice::PopTarget(double durationMs) {
+    if (pushDepth <= 0)
+        return;
+    if (--pushDepth == 0)
+        MoveTo(savedTarget.x, savedTarget.y, savedTarget.z, durationMs);
+}
+
+void GraphicsDevice::Shake(float amplitude, double durationMs) {
+    if (!(durationMs > 0) || !IsFinite(amplitude)) {
+        shakeRemaining = 0;
+        shakeAmplitude = 0;
+        return;
+    }
+    if (shakeRemaining > 0) {
+        shakeAmplitude = std::max(shakeAmplitude, amplitude);
+        shakeRemaining = std::max(shakeRemaining, durationMs);
+    } else {
+        shakeAmplitude = amplitude;
+        shakeRemaining = durationMs;
+    }
+    shakeStart = time;
+}
+
+Result GraphicsDevice::SetBaseZoom(float scale, bool immediate) {
+    if (!(scale > 0) || !IsFinite(1.0f / scale) || !IsFinite(scale))
+        return E_INVALIDARG;
+    baseZoom = 1.0f / scale;
+    if (immediate) {
+        zoom = zoomTarget = baseZoom;
+        zoomRemaining = 0;
+        CameraFromViewport();
+    } else {
+        ZoomTo(scale, 500.0);
+    }
     return S_OK;
 }
 
-void GraphicsDevice::Destroy() {
-    if (context) {
-        SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context));
-        context = nullptr;
+void GraphicsDevice::StopAnimations() {
+    shakeRemaining = 0;
+    zoomRemaining = 0;
+    angleRemaining = 0;
+    moveRemaining = 0;
+    pushDepth = 0;
+}
+
+void GraphicsDevice::SetBounds(float x0, float y0, float x1, float y1) {
+    bounds[0] = x0;
+    bounds[1] = y0;
+    bounds[2] = x1;
+    bounds[3] = y1;
+}
+
+void GraphicsDevice::Update(double now) {
+    time = now;
+    double elapsed = now - lastUpdate;
+    if (elapsed < updateInterval)
+        return;
+    if (shakeRemaining > 0)
+        shakeRemaining -= elapsed;
+    bool camera = false;
+    if (zoomRemaining > 0) {
+        zoom = Step(zoom, zoomTarget, elapsed, zoomRemaining);
+        zoomRemaining -= elapsed;
+        camera = true;
     }
-    window = nullptr;
-}
-
-void GraphicsDevice::Resize(int32_t w, int32_t h) {
-    width = w > 0 ? w : 1;
-    height = h > 0 ? h : 1;
-    if (context)
-        glViewport(0, 0, width, height);
-    CameraChanged();
-}
-
-Result GraphicsDevice::BeginScene() {
-    if (!context)
-        return E_PENDING;
-    uint32_t c = display.backColor;
-    glClearColor(((c >> 16) & 0xFF) / 255.0f, ((c >> 8) & 0xFF) / 255.0f, (c & 0xFF) / 255.0f,
-                 ((c >> 24) & 0xFF) / 255.0f);
-    glClearDepth(1.0);
-    glDepthMask(GL_TRUE);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-    return S_OK;
-}
-
-Result GraphicsDevice::EndScene() {
-    if (!context)
-        return E_PENDING;
-    glFlush();
-    return S_OK;
-}
-
-void GraphicsDevice::Present() {
-    if (context && window)
-        SDL_GL_SwapWindow(window);
-}
-
-void GraphicsDevice::SetShakeOffset(float x, float y, float z) {
-    shakeOffset[0] = x;
-    shakeOffset[1] = y;
-    shakeOffset[2] = z;
-}
-
-bool GraphicsDevice::ReadBackBuffer(std::vector<uint8_t>& rgba, int32_t& w, int32_t& h) const {
-    if (!context)
-        return false;
-    w = width;
-    h = height;
-    rgba.assign(static_cast<size_t>(w) * static_cast<size_t>(h) * 4, 0);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadBuffer(GL_BACK);
-    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-    // GL rows run bottom-up; images run top-down.
-    size_t row = static_cast<size_t>(w) * 4;
-    std::vector<uint8_t> tmp(row);
-    for (int32_t y = 0; y < h / 2; ++y) {
-        uint8_t* a = rgba.data() + static_cast<size_t>(y) * row;
-        uint8_t* b = rgba.data() + static_cast<size_t>(h - 1 - y) * row;
-        std::memcpy(tmp.data(), a, row);
-        std::memcpy(a, b, row);
-        std::memcpy(b, tmp.data(), row);
+    if (angleRemaining > 0) {
+        angle = Step(angle, angleTarget, elapsed, angleRemaining);
+        angleRemaining -= elapsed;
+        camera = true;
     }
-    return true;
-}
-
-Result GraphicsDevice::SaveScreenshot(const std::string& path) const {
-    std::vector<uint8_t> pixels;
-    int32_t w = 0, h = 0;
-    if (!ReadBackBuffer(pixels, w, h))
-        return E_PENDING;
-    // The picture is opaque as shown on screen.
-    for (size_t i = 3; i < pixels.size(); i += 4)
-        pixels[i] = 0xFF;
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), w, h, 32, w * 4,
-                                                              SDL_PIXELFORMAT_ABGR8888);
-    if (!surface)
-        return E_OUTOFMEMORY;
-    // Written beside the target and renamed over it, so a reader never sees half a picture.
-    std::string temp = path + ".tmp";
-    int rc = IMG_SavePNG(surface, temp.c_str());
-    SDL_FreeSurface(surface);
-    if (rc == 0 && std::rename(temp.c_str(), path.c_str()) != 0)
-        rc = -1;
-    if (rc != 0) {
-        std::remove(temp.c_str());
-        std::fprintf(stderr, "%s: cannot write screenshot: %s\n", path.c_str(), SDL_GetError());
-        return E_FAIL;
+    if (camera)
+        CameraFromViewport();
+    if (moveRemaining > 0) {
+        SetTargetPlain(Step(target.x, moveTarget.x, elapsed, moveRemaining),
+                       Step(target.y, moveTarget.y, elapsed, moveRemaining),
+                       Step(target.z, moveTarget.z, elapsed, moveRemaining));
+        moveRemaining -= elapsed;
     }
-    return S_OK;
+    lastUpdate = now;
 }
 
 } // namespace banneret
