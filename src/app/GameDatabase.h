@@ -1,12 +1,17 @@
 #pragma once
 // The data tables and resource caches of the game. So far: the system message table of
-// "system/SystemMsg.xml"; the registries and caches join it as their subsystems arrive.
+// "system/SystemMsg.xml", the jobs and persons, and the "Battle" settings the person and item rules
+// read; the other registries and caches join it as their subsystems arrive.
 #include <map>
 #include <mutex>
 #include <string>
 #include <string_view>
 
 #include "core/Result.h"
+#include "game/BattleSettings.h"
+#include "game/JobRegistry.h"
+#include "game/PasonEditor.h"
+#include "game/PasonRegistry.h"
 
 namespace banneret {
 
@@ -28,10 +33,26 @@ public:
     std::mutex& Lock() { return lock; }
     SystemMessages& Messages() { return messages; }
     const SystemMessages& Messages() const { return messages; }
+    JobRegistry& Jobs() { return jobs; }
+    const JobRegistry& Jobs() const { return jobs; }
+    PasonRegistry& Pasons() { return pasons; }
+    const PasonRegistry& Pasons() const { return pasons; }
+    BattleSettings& Battle() { return battle; }
+    const BattleSettings& Battle() const { return battle; }
+    // The item catalogue answers the person rules' item questions once it exists (not owned).
+    void SetItemLookup(const ItemLookup* lookup) { items = lookup; }
+    // The tables the person rules work with, over the given game variables.
+    PasonRules Rules(GameVariables& variables) const {
+        return PasonRules{pasons, jobs, battle, &variables, items};
+    }
 
 private:
     std::mutex lock;
     SystemMessages messages;
+    JobRegistry jobs;
+    PasonRegistry pasons;
+    BattleSettings battle;
+    const ItemLookup* items = nullptr;
 };
 
 } // namespace banneret
