@@ -1,0 +1,63 @@
+// Replay files: any text is either refused with a line number or becomes events that the game can
+// play: times in order, known keys, plain screenshot names.
+#include "FuzzSupport.h"
+#include "FuzzTargets.h"
+
+#include "platform/Replay.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace banneret::fuzz::replay {
+
+int FuzzOne(const uint8_t* data, size_t size) {
+    const std::string_view text = AsText(data, size);
+    std::vector<ReplayEvent> events{ReplayEvent{}};
+    std::string error = "previous";
+    if (!ParseReplay(text, events, error)) {
+        FUZZ_CHECK(events.empty(), "a refused replay leaves no events");
+        FUZZ_CHECK(error.rfind("line ", 0) == 0, error);
+        return 0;
+    }
+    FUZZ_CHECK(error.empty(), error);
+
+    double last = 0.0;
+    int lastLine = 0;
+    for (const ReplayEvent& e : events) {
+        FUZZ_CHECK(std::isfinite(e.timeMs) && e.timeMs >= last, std::to_string(e.timeMs));
+        FUZZ_CHECK(e.line >= lastLine && e.line >= 1, std::to_string(e.line));
+        last = e.timeMs;
+        lastLine = e.line;
+        switch (e.action) {
+        case ReplayEvent::Action::Screenshot:
+            FUZZ_CHECK(!e.file.empty() && e.file.find('/') == std::string::npos &&
+                           e.file.find('\\') == std::string::npos && e.file != "." && e.file != "..",
+                       e.file);
+            break;
+        case ReplayEvent::Action::Quit:
+            break;
+        case ReplayEvent::Action::Message:
+            if (e.message.type == MessageType::KeyDown || e.message.type == MessageType::KeyUp)
+                FUZZ_CHECK(e.message.key > 0 && e.message.key < 256, std::to_string(e.message.key));
+            else
+                FUZZ_CHECK(e.message.type == MessageType::Mouse, "only mouse and key messages");
+            if (e.message.type == MessageType::Mouse && e.message.mouse == MouseMessage::Wheel)
+                FUZZ_CHECK(e.message.wheelDelta != 0 && e.message.wheelDelta % 120 == 0 &&
+                               std::abs(e.message.wheelDelta) <= 100 * 120,
+                           std::to_string(e.message.wheelDelta));
+            break;
+        }
+    }
+
+    // Played back in steps, every event comes out once and in order.
+    ReplayPlayer player(events);
+    std::vector<ReplayEvent> due;
+    for (double now = 0.0; !player.Finished() && now <= last + 20.0; now += std::max(20.0, last / 64))
+        player.TakeDue(now, due);
+    player.TakeDue(last, due);
+    FUZZ_CHECK(player.Finished() && due.size() == events.size(), std::to_string(due.size()));
+    return 0;
+}
+
+} // namespace banneret::fuzz::replay
