@@ -11,7 +11,7 @@ A=tools/assets
 generate() {  # generate ROOT: writes the whole asset tree under ROOT (normally "game")
     local root=$1
     mkdir -p "$root/System" "$root/Tex/Window" "$root/Tex/System" "$root/Tex/Icon" "$root/Tex/Face" \
-             "$root/Tex/Title" "$root/Tex/Land" "$root/Tex/World" "$root/Tex/Chara" "$root/Sound/Se"
+             "$root/Tex/Title" "$root/Tex/Land" "$root/Tex/World" "$root/Tex/Chara" "$root/Sound/Se" "$root/Sound/Bgm"
     root=$(cd "$root" && pwd)
     "$PY" $A/splash.py "$root/System/NowLoading.bmp"
     (cd $A && "$PY" windows.py "$root/Tex/Window")
@@ -23,6 +23,7 @@ generate() {  # generate ROOT: writes the whole asset tree under ROOT (normally 
     (cd $A && "$PY" houses.py "$root/Tex/World")
     (cd $A && "$PY" chara.py "$root/Tex/Chara")
     (cd $A && "$PY" sounds.py "$root/Sound/Se")
+    (cd $A && "$PY" music.py "$root/Sound/Bgm")
 }
 
 if [[ "${1:-}" == "--check" ]]; then
