@@ -139,7 +139,12 @@ Result GameApp::Initialise() {
     config.RememberWindow(outer, desktop);
 
     adapter.SetEmulation(config.emulateReference, config.emulateSoftwareVertex);
-    if (Result r = graphics.Create(window.Handle(), adapter); Failed(r))
+    if (Result r = adapter.Create(); Failed(r))
+        return r;
+    if (Result r = graphics.Create(adapter, window.Handle()); Failed(r))
+        return r;
+    // Default render states, the light and the camera from the back-buffer size.
+    if (Result r = graphics.ApplyCaps(graphics.QueryCaps()); Failed(r))
         return r;
 
     {
@@ -232,21 +237,32 @@ Result GameApp::Render() {
         return S_FALSE;
     if (!graphics.HasDevice())
         return E_PENDING;
-    if (Result r = graphics.CheckDevice(); Failed(r)) {
+    if (graphics.IsLost()) {
         DeviceLost();
-        return r;
+        if (Result r = graphics.CheckDevice(); Failed(r))
+            return r;
     }
-    if (Result r = graphics.BeginScene(); Failed(r))
+    if (Result r = graphics.BeginFrame(true); Failed(r))
         return r;
 
+    // The transforms are put back as they were, in reverse order, when the frame is done.
+    TransformSaver worldBefore(graphics, TransformState::World);
     // Screen shake: three draws give z, y and x, each uniform in [-a/2, +a/2].
     float a = graphics.ShakeAmplitude();
     if (a > 0) {
         float z = -a / 2 + static_cast<float>(Rand()) * a / 32767.0f;
         float y = -a / 2 + static_cast<float>(Rand()) * a / 32767.0f;
         float x = -a / 2 + static_cast<float>(Rand()) * a / 32767.0f;
-        graphics.SetShakeOffset(x, y, z);
+        graphics.SetTransform(TransformState::World, MatrixMultiply(graphics.GetTransform(TransformState::World),
+                                                                    MatrixTranslation(x, y, z)));
     }
+    // Later drawing sets its own world matrices: the camera target and the shake go into the view.
+    TransformSaver worldSaved(graphics, TransformState::World);
+    TransformSaver viewSaved(graphics, TransformState::View);
+    TransformSaver projectionSaved(graphics, TransformState::Projection);
+    graphics.SetTransform(TransformState::View, MatrixMultiply(graphics.GetTransform(TransformState::World),
+                                                               graphics.GetTransform(TransformState::View)));
+    graphics.SetTransform(TransformState::World, MatrixIdentity());
 
     switch (mode) {
     case 0: world.Render(); break;
@@ -257,7 +273,7 @@ Result GameApp::Render() {
     Result drawn = windows.DrawAll(graphics, input);
 
     // The scene is ended even when drawing the windows failed.
-    Result ended = graphics.EndScene();
+    Result ended = graphics.EndFrame();
     if (Succeeded(drawn) && Succeeded(ended)) {
         if (!pendingShots.empty()) {
             for (const std::string& shot : pendingShots)
@@ -266,7 +282,6 @@ Result GameApp::Render() {
         }
         graphics.Present();
     }
-    graphics.SetShakeOffset(0, 0, 0);
     return Failed(drawn) ? drawn : ended;
 }
 
@@ -372,10 +387,18 @@ void GameApp::SwitchFullScreen(bool on) {
         fullScreen = false;
         window.SetWindowRect(config.windowRect);
     }
+    int32_t w = 0, h = 0;
+    window.ClientSize(w, h);
+    if (fullScreen)
+        graphics.SetFullScreen(w, h);
+    else
+        graphics.Resize(w, h);
 }
 
 void GameApp::DeviceLost() {
-    // Textures kept in memory come back on their own; the windows rebuild what they drew.
+    // Managed textures leave GL and come back from memory at their next use; the windows rebuild
+    // what they drew into their render targets.
+    graphics.DiscardManaged();
     windows.DeviceLost(graphics);
 }
 
