@@ -14,6 +14,10 @@ The character set gives the game's eight poses and the portrait:
     recover  rest                               dead    hurt 0-300, dead 300-1500 ms, sound "down"
     image    stand, one direction for all angles (the portrait)
 
+Riders (the Lancer job's sets: Lancer, IronLancer, Rook, Brannoc) sit on a horse; their cells are
+48 x 60 (x = 48 * i, y = 0, w = 48, h = 60), their set gives `size` 36 and `hight` 56, and their
+fallen picture shows the rider alone.
+
 Facing angles are half turns (0 up the screen, 0.5 right, 1 down, 1.5 left). Each action has the
 drawn direction for angles 0 to 1 and its mirror image (`rev`) for 1 to 2. The attack action is
 split into eight sectors of a quarter turn; sector k (angles k/4 to (k+1)/4, centre c) sweeps
@@ -47,13 +51,13 @@ HUMANS = {
     "Maren": dict(skin="skin_light", hair="hair_brown", style="tail", tunic="moss", trim="leaf_light", legs="wood",
                  weapon="bow"),
     "Brannoc": dict(skin="skin_dark", hair="hair_grey", style="crop", tunic="ember", trim="vale_red",
-                    legs="stone_dark", weapon="spear", bulk=1.5),
+                    legs="stone_dark", weapon="spear", bulk=1.5, mounted=True),
     "Ysolde": dict(skin="skin_light", hair="hair_silver", style="long", tunic="violet", trim="gold", legs="violet",
                    weapon="staff", robe=True),
     "Vasque": dict(skin="skin_light", hair="hair_black", style="short", tunic="ink_soft", trim="violet",
                    legs="ink", weapon="sword", cape="violet", helm=False),
     "Rook": dict(skin="skin_tan", hair="hair_red", style="long", tunic="wood", trim="stone_dark", legs="ink_soft",
-                  weapon="spear"),
+                  weapon="spear", mounted=True),
     "Edith": dict(skin="skin", hair="hair_silver", style="bun", tunic="ember", trim="paper_dark", legs="ember",
                   weapon=None, robe=True),
     "Wanderer": dict(skin="skin", hair="hair_brown", style="short", tunic="paper_dark", trim="wood", legs="wood",
@@ -63,7 +67,7 @@ HUMANS = {
     "Knight": dict(skin="skin", hair="hair_brown", style="helm", tunic="silver", trim="blue", legs="steel",
                    weapon="sword", shield=True, cape="blue"),
     "Lancer": dict(skin="skin", hair="hair_blond", style="helm", tunic="vale_red", trim="gold", legs="wood",
-                   weapon="spear"),
+                   weapon="spear", mounted=True),
     "Archer": dict(skin="skin", hair="hair_brown", style="hood", tunic="leaf", trim="wood", legs="wood",
                    weapon="bow"),
     "Mage": dict(skin="skin", hair="hair_black", style="hat", tunic="blue", trim="gold", legs="blue",
@@ -71,7 +75,7 @@ HUMANS = {
     "Cleric": dict(skin="skin", hair="hair_brown", style="short", tunic="white", trim="gold", legs="white",
                    weapon="mace", robe=True),
     "IronLancer": dict(skin="skin_tan", hair="hair_black", style="helm", tunic="stone_dark", trim="ember",
-                       legs="ink_soft", weapon="spear"),
+                       legs="ink_soft", weapon="spear", mounted=True),
     "IronBow": dict(skin="skin_tan", hair="hair_black", style="helm", tunic="stone_dark", trim="wood",
                     legs="ink_soft", weapon="bow"),
     "IronMage": dict(skin="skin_tan", hair="hair_grey", style="hat", tunic="ember_deep", trim="fire",
@@ -205,10 +209,48 @@ def head_and_hair(s, p, head):
         s.poly([(x - 2, y + 2), (x + 7, y + 2), (x + 5, y + 8), (x, y + 9)], hair, width=O)
 
 
+RIDER_H = 60  # cell height of mounted sets: the rider sits above the horse
+
+
+def horse(s, frame):
+    """The mount of riders, facing right, hooves on the bottom row of a RIDER_H cell."""
+    lift = {"bob": 1, "windup": -1, "rest": 1}.get(frame, 0)
+    legs = {"walk1": (5, -5), "walk2": (-5, 5), "strike": (4, -2), "hurt": (-3, 2)}.get(frame, (0, 0))
+    by = 33 + lift + RIDER_H - CELL
+    bottom = RIDER_H - 1
+    for x, off in ((13, legs[1]), (33, legs[0])):
+        limb(s, [(x, by + 3), (x + off, bottom)], "ember", 3)
+    s.poly([(10, by - 1), (6, by + 6), (9, by + 8), (12, by + 2)], "ink_soft", width=O)
+    s.poly([(9, by - 4), (14, by - 7), (34, by - 7), (39, by - 3), (37, by + 5), (11, by + 5)], "wood", width=O)
+    head_up = {"windup": -2, "hurt": 2}.get(frame, 0)
+    s.poly([(33, by - 5), (37, by - 15 + head_up), (41, by - 18 + head_up), (47, by - 12 + head_up),
+            (45.5, by - 9 + head_up), (41, by - 11 + head_up), (39, by - 2)], "wood", width=O)
+    s.poly([(35, by - 7), (37.5, by - 16 + head_up), (40, by - 17 + head_up), (38, by - 8)], "ink_soft",
+           outline=None)
+    s.ellipse((42.2, by - 15.2 + head_up, 43.6, by - 13.8 + head_up), "ink", outline=None)
+    for x, off in ((17, -legs[1]), (36, -legs[0])):
+        limb(s, [(x, by + 3), (x + off, bottom)], "wood", 3)
+    s.poly([(19, by - 8), (29, by - 8), (28, by - 2), (20, by - 2)], "vale_red", width=1)
+
+
+def mounted_pose(pose_name):
+    base = POSES["bob" if pose_name == "rest" else pose_name]
+    dx, dy = -2, -13 + RIDER_H - CELL
+    pose = {k: ((v[0] + dx, v[1] + dy) if isinstance(v, tuple) else v) for k, v in base.items()
+            if k not in ("ff", "bf", "fk", "bk")}
+    hip = pose["hip"]
+    pose["ff"] = (hip[0] + 5, hip[1] + 10)
+    pose["fk"] = (hip[0] + 6, hip[1] + 3)
+    return pose
+
+
 def human(p, pose_name):
-    pose = POSES[pose_name]
+    mounted = p.get("mounted", False)
+    pose = mounted_pose(pose_name) if mounted else POSES[pose_name]
     bulk = p.get("bulk", 1.0)
-    s = Sketch(CELL, CELL)
+    s = Sketch(CELL, RIDER_H if mounted else CELL)
+    if mounted:
+        horse(s, pose_name)
     head, sh, hip = pose["head"], pose["sh"], pose["hip"]
     if p.get("cape"):
         s.poly([(sh[0] - 2, sh[1] - 1), (sh[0] - 5, sh[1]), (hip[0] - 9, hip[1] + 9), (hip[0] - 1, hip[1] + 8)],
@@ -216,8 +258,9 @@ def human(p, pose_name):
     hair_back(s, p, head)
     # Back limbs.
     limb(s, [sh, pose["bh"]], p["tunic"] if not p.get("bones") else p["skin"], 3.2 * min(bulk, 2.0))
-    bk = pose.get("bk")
-    limb(s, [hip] + ([bk] if bk else []) + [pose["bf"]], p["legs"], 3.6 * min(bulk, 2.0))
+    if not mounted:
+        bk = pose.get("bk")
+        limb(s, [hip] + ([bk] if bk else []) + [pose["bf"]], p["legs"], 3.6 * min(bulk, 2.0))
     # Body.
     w = 5.5 * (1 + (bulk - 1) * 0.5)
     if p.get("robe"):
@@ -354,7 +397,13 @@ def pictures(name):
         return out
     p = HUMANS[name]
     out = [human(p, f) for f in FRAMES[:-1]]
-    out.append(lying(out[0]))
+    # A fallen rider lies on the ground without the mount.
+    fallen = lying(human(dict(p, mounted=False), "stand"))
+    if p.get("mounted"):
+        cell = Image.new("RGBA", (CELL, RIDER_H), (0, 0, 0, 0))
+        cell.alpha_composite(fallen, (0, RIDER_H - CELL))
+        fallen = cell
+    out.append(fallen)
     return out
 
 
@@ -385,13 +434,18 @@ def times(frames, indent):
     return "".join('%s<Time min="%d" max="%d"><Plane name="%s"/></Time>\n' % (indent, a, b, n) for n, a, b in frames)
 
 
+def cell_height(name):
+    return RIDER_H if HUMANS.get(name, {}).get("mounted") else CELL
+
+
 def set_xml(name):
+    h = cell_height(name)
     lines = ['<?xml version="1.0" encoding="UTF-8"?>',
              "<!-- Character set %s: made by tools/assets/chara.py. -->" % name,
-             '<Chara size="24" hight="44">',
+             '<Chara size="%d" hight="%d">' % (36 if h > CELL else 24, h - 4),
              '  <File path="Tex/Chara/%s.png">' % name]
     for i, f in enumerate(FRAMES):
-        lines.append('    <Plane name="%s" x="%d" y="0" w="%d" h="%d"/>' % (f, CELL * i, CELL, CELL))
+        lines.append('    <Plane name="%s" x="%d" y="0" w="%d" h="%d"/>' % (f, CELL * i, CELL, h))
     lines.append("  </File>")
     lines.append('  <Action name="image">')
     lines.append('    <Direction min="0" max="2" as="0" ae="0">')
@@ -424,7 +478,7 @@ def set_xml(name):
 def make(out_dir):
     for name in list(HUMANS) + list(BEASTS):
         pics = pictures(name)
-        sheet = Image.new("RGBA", (CELL * len(FRAMES), CELL), (0, 0, 0, 0))
+        sheet = Image.new("RGBA", (CELL * len(FRAMES), cell_height(name)), (0, 0, 0, 0))
         for i, pic in enumerate(pics):
             sheet.alpha_composite(pic, (CELL * i, 0))
         save_png(sheet, "%s/%s.png" % (out_dir, name))
