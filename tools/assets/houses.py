@@ -11,12 +11,15 @@ on the ground), so every picture's base line is the bottom row of its cell. Plan
     ruin      0 48 48 16   broken walls (Hollow Fen); only 16 high
     line     48 48 32  8   the road drawn between two towns (stretched along its length)
     mark     96 48 16 16   a small gold diamond marking the current destination
+
+The same planes are written to game/Tex/World/houses.xml, a plane file that
+System/HouseTexture.xml can take in whole with <File src="Tex/World/houses.xml"/>.
 """
 import sys
 
 from PIL import Image
 
-from palette import Sketch, save_png
+from palette import Sketch, save_png, write_planes
 
 O = 1.4
 
@@ -90,6 +93,10 @@ def make(out_dir):
     s.poly([(8, 1), (15, 8), (8, 15), (1, 8)], "gold", width=1.3)
     sheet.alpha_composite(s.done(), (96, 48))
     save_png(sheet, out_dir + "/houses.png")
+    planes = [(n, 48 * i, 0, 48, 48) for i, n in enumerate(("castle", "town", "village", "tower", "fort"))]
+    planes += [("ruin", 0, 48, 48, 16), ("line", 48, 48, 32, 8), ("mark", 96, 48, 16, 16)]
+    write_planes(out_dir + "/houses.xml", "Tex/World/houses.png", planes,
+                 "World map house icons: made by tools/assets/houses.py.")
 
 
 if __name__ == "__main__":

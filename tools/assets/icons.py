@@ -13,14 +13,15 @@ skills.png (192 x 48):
      0 slash      1 smite      2 arrow      3 volley     4 fire       5 frost      6 thunder    7 heal
      8 regen      9 guard     10 haste     11 rally     12 counter   13 evade     14 pierce    15 ward
 
-The same names and rectangles are what the item and skill data name as icons.
+The same names and rectangles are written to game/Tex/Icon/items.xml and skills.xml, plane files
+for the item and skill data to take the icons from.
 """
 import math
 import sys
 
 from PIL import Image
 
-from palette import Sketch, save_png
+from palette import Sketch, save_png, write_planes
 
 ITEMS = ["sword", "broadsword", "dagger", "spear", "lance", "bow", "longbow", "staff",
          "rod", "mace", "axe", "leather", "mail", "plate", "robe", "vestment",
@@ -261,8 +262,11 @@ def sheet(names, draw):
 
 
 def make(out_dir):
-    save_png(sheet(ITEMS, draw_item), out_dir + "/items.png")
-    save_png(sheet(SKILLS, draw_skill), out_dir + "/skills.png")
+    for kind, names, draw in (("items", ITEMS, draw_item), ("skills", SKILLS, draw_skill)):
+        save_png(sheet(names, draw), "%s/%s.png" % (out_dir, kind))
+        planes = [(n, 24 * (i % 8), 24 * (i // 8), 24, 24) for i, n in enumerate(names)]
+        write_planes("%s/%s.xml" % (out_dir, kind), "Tex/Icon/%s.png" % kind, planes,
+                     "%s icons: made by tools/assets/icons.py." % kind.capitalize()[:-1])
 
 
 if __name__ == "__main__":

@@ -210,3 +210,15 @@ def write_wav(path, samples, rate=22050):
 def crc_of(path):
     with open(path, "rb") as f:
         return zlib.crc32(f.read())
+
+
+def write_planes(path, image_path, planes, comment):
+    """Writes a plane file: one File element for `image_path` (relative to the game folder) with a
+    Plane element for each (name, x, y, w, h) of `planes`, in order."""
+    lines = ['<?xml version="1.0" encoding="UTF-8"?>', "<!-- %s -->" % comment, "<Planes>",
+             '  <File path="%s">' % image_path]
+    for name, x, y, w, h in planes:
+        lines.append('    <Plane name="%s" x="%d" y="%d" w="%d" h="%d"/>' % (name, x, y, w, h))
+    lines += ["  </File>", "</Planes>", ""]
+    with open(path, "w", newline="\n") as f:
+        f.write("\n".join(lines))

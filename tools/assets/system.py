@@ -29,6 +29,9 @@ Planes on system.png (x, y, w, h in pixels), named as the engine looks them up:
     p_ehp     120  62  36   4   hit-point gauge at or below the escape line
     p_mp      120  66  36   4   magic-point gauge
 
+The same rectangles are written to game/Tex/System/system.xml, a plane file that
+System/SystemPlane.xml can take in whole with <File src="Tex/System/system.xml"/>.
+
 Clear.png is a 16 x 16 fully transparent image (the transparent start of every window texture).
 """
 import sys
@@ -36,7 +39,7 @@ import sys
 import numpy as np
 from PIL import Image
 
-from palette import C, Sketch, mix, rgba, save_png
+from palette import C, Sketch, mix, rgba, save_png, write_planes
 
 W, H = 256, 128
 
@@ -73,6 +76,16 @@ def bar(w, h, top, bottom):
         arr[y, :, :3] = mix(top, bottom, y / max(1, h - 1))
         arr[y, :, 3] = 255
     return Image.fromarray(arr, "RGBA")
+
+
+PLANES = [("cursor", 0, 0, 32, 16), ("white", 36, 0, 8, 8), ("line", 48, 0, 16, 4), ("levup", 72, 0, 64, 16),
+          ("time_f", 140, 0, 64, 8), ("time_e", 140, 8, 64, 8), ("dead", 208, 0, 16, 16),
+          ("p_star", 228, 0, 16, 16)] + \
+         [("N%d" % d, DIGIT_W * d, 16, DIGIT_W, DIGIT_H) for d in range(10)] + \
+         [(name, 0, 16 + i * DIGIT_H, DIGIT_W, DIGIT_H) for i, (name, _, _) in enumerate(DIGIT_ROWS)] + \
+         [("hpbar", 120, 16, 34, 6), ("plybar", 121, 24, 32, 4), ("enebar", 121, 28, 32, 4),
+          ("fribar", 121, 32, 32, 4), ("dwnbar", 121, 36, 32, 4), ("p_hmp", 120, 44, 40, 12),
+          ("p_hp", 120, 58, 36, 4), ("p_ehp", 120, 62, 36, 4), ("p_mp", 120, 66, 36, 4)]
 
 
 def make(out_dir):
@@ -128,6 +141,8 @@ def make(out_dir):
         sheet.paste(bar(36, 4, top, bottom), (120, 58 + 4 * i))
 
     save_png(sheet, out_dir + "/system.png")
+    write_planes(out_dir + "/system.xml", "Tex/System/system.png", PLANES,
+                 "System planes: made by tools/assets/system.py.")
     save_png(Image.new("RGBA", (16, 16), (0, 0, 0, 0)), out_dir + "/Clear.png")
 
 

@@ -19,6 +19,9 @@ rectangles (cream paper, 1-pixel ink outline, round corners) and the tail piece
 
     fuki 0 64 16 14
 
+The balloon's ten pieces are also written to game/Tex/Window/balloon.xml, a plane file that
+System/MsgWndTexture.xml can take in whole with <File src="Tex/Window/balloon.xml"/>.
+
 The tail is drawn unscaled with its top-left corner one pixel above the balloon's bottom edge at
 the speaker's point: its top row is paper, so it opens the balloon's bottom outline where it joins,
 and it narrows down to a point below.
@@ -28,7 +31,7 @@ import sys
 import numpy as np
 from PIL import Image
 
-from palette import C, Sketch, mix, rgba, save_png
+from palette import C, Sketch, mix, rgba, save_png, write_planes
 
 P = 12            # piece size
 CELLS = (0, 26, 52)
@@ -122,6 +125,9 @@ def make(out_dir):
     img = Image.fromarray(arr, "RGBA")
     img.paste(tail(), (0, 64))
     save_png(img, out_dir + "/balloon.png")
+    planes = [(name, CELLS[c], CELLS[r], P, P) for r, names in enumerate(NAMES) for c, name in enumerate(names)]
+    write_planes(out_dir + "/balloon.xml", "Tex/Window/balloon.png", planes + [("fuki", 0, 64, 16, 14)],
+                 "Message balloon pieces: made by tools/assets/windows.py.")
 
 
 def preview(out_path):
