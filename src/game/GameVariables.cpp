@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/JsonWriter.h"
+#include "core/Number.h"
 #include "core/Random.h"
 #include "core/Utf8.h"
 #include "data/XmlNode.h"
@@ -284,6 +285,59 @@ bool GameVariables::Apply(std::string_view name, std::string_view op, std::strin
     if (created || !(before == it->second))
         CountChange();
     return result;
+}
+
+bool GameVariables::AssignParam(std::string_view variable, const GameValue& value) {
+    if (variable.empty())
+        return false;
+    std::string text;
+    value.ToText(text);
+    return Apply(variable, "", ResolveReference(text));
+}
+
+bool GameVariables::ParamValue(const std::vector<std::string>& tokens, GameValue& out) const {
+    if (tokens.size() < 2)
+        return false;
+    const std::string& what = tokens[1];
+    const std::string none;
+    const std::string& arg = tokens.size() > 3 ? tokens[3] : none;
+    if (what == "rnd") {
+        if (tokens.size() < 4)
+            return false;
+        size_t choices = tokens.size() - 3;
+        size_t pick = std::min(choices - 1, static_cast<size_t>(Rand()) * choices / (Random::kMax + 1));
+        out = GameValue::Text(tokens[3 + pick]);
+        return true;
+    }
+    if (what == "patycount") {
+        out = GameValue::Integer(static_cast<int32_t>(parties.size()));
+        return true;
+    }
+    if (what == "korank") {
+        int32_t place = 0;
+        if (!ParseInt32(arg, place) || place < 1 || place > static_cast<int32_t>(members.size()))
+            return false;
+        std::vector<const Pason*> ranked;
+        for (const auto& entry : members)
+            ranked.push_back(&entry.second); // ascending person id
+        std::stable_sort(ranked.begin(), ranked.end(),
+                         [](const Pason* a, const Pason* b) { return a->kill > b->kill; });
+        out = GameValue::Text(ranked[static_cast<size_t>(place - 1)]->Name());
+        return true;
+    }
+    if (what == "leader") {
+        const Paty* paty = nullptr;
+        int32_t index = 0;
+        if (arg == "ex")
+            paty = &stock;
+        else if (ParseInt32(arg, index) && index >= 0 && index < static_cast<int32_t>(parties.size()))
+            paty = &parties[static_cast<size_t>(index)];
+        if (!paty || paty->Count() == 0)
+            return false;
+        out = GameValue::Text(paty->members[0].Name());
+        return true;
+    }
+    return false;
 }
 
 // --- Money and counters -----------------------------------------------------------------------------

@@ -98,6 +98,16 @@ public:
     // resolved). Returns the operator's result; `target` changes only as the operator says.
     static bool ApplyOperator(GameValue& target, std::string_view op, std::string_view operand);
 
+    // The "param" assignment: the value's text form, resolved once more, is assigned to the variable
+    // with the empty operator. An empty variable name fails.
+    bool AssignParam(std::string_view variable, const GameValue& value);
+    // The "param" values the store answers itself, by the tokens of the verb (token 1 the value name,
+    // tokens 3 and on its arguments): "rnd" (one of the choices), "patycount", "korank" (the owned
+    // person with the n-th most kills, ties to the lower person id) and "leader" (party number or
+    // "ex" for the stock). False for a failing value and for every other value name, which the
+    // callers that know battles, items and persons answer.
+    bool ParamValue(const std::vector<std::string>& tokens, GameValue& out) const;
+
     const ValueMap& Variables() const { return variables; }
     const ValueMap& Temporaries() const { return temporaries; }
     const std::string& LastVariableName() const { return lastName; }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -245,6 +246,62 @@ TEST_F(Variables, ReferencesAreResolved) {
     EXPECT_EQ(vars.GetValue("raw"), GameValue::Text("=n"));
     EXPECT_TRUE(vars.Apply("eq", "+", "="));
     EXPECT_EQ(vars.GetValue("eq"), GameValue::Text("="));
+}
+
+TEST_F(Variables, ParamValuesOfTheStore) {
+    using Tokens = std::vector<std::string>;
+    GameValue out;
+    std::set<std::string> seen;
+    for (int i = 0; i < 200; ++i) {
+        ASSERT_TRUE(vars.ParamValue(Tokens{"param", "rnd", "pick", "red", "green", "blue"}, out));
+        ASSERT_TRUE(vars.AssignParam("pick", out));
+        seen.insert(vars.GetValue("pick").AsText());
+    }
+    EXPECT_EQ(seen, (std::set<std::string>{"red", "green", "blue"}));
+    EXPECT_FALSE(vars.ParamValue(Tokens{"param", "rnd", "pick"}, out));
+    EXPECT_FALSE(vars.AssignParam("", GameValue::Text("x")));
+
+    auto person = [](const char* name, int32_t kills) {
+        Pason p = EmptyPason();
+        p.SetName(name);
+        p.kill = kills;
+        return p;
+    };
+    vars.Members()[4] = person("Pell", 7);
+    vars.Members()[2] = person("Hedda", 3);
+    vars.Members()[9] = person("Corwin", 9);
+    vars.Members()[1] = person("Tam", 7);
+    struct Case {
+        const char* place;
+        bool ok;
+        const char* name;
+    } ranks[] = {{"1", true, "Corwin"}, {"2", true, "Tam"}, {"3", true, "Pell"}, {"4", true, "Hedda"},
+                 {"0", false, ""},      {"5", false, ""},   {"x", false, ""}};
+    for (const Case& c : ranks) {
+        EXPECT_EQ(vars.ParamValue(Tokens{"param", "korank", "v", c.place}, out), c.ok) << c.place;
+        if (c.ok) {
+            EXPECT_EQ(out, GameValue::Text(c.name)) << c.place;
+        }
+    }
+    vars.Parties().resize(2);
+    vars.Parties()[1].Append("Pell", 0, 0);
+    vars.Stock().Append("Hedda", 0, 0);
+    ASSERT_TRUE(vars.ParamValue(Tokens{"param", "patycount", "v"}, out));
+    EXPECT_EQ(out, GameValue::Integer(2));
+    ASSERT_TRUE(vars.ParamValue(Tokens{"param", "leader", "v", "1"}, out));
+    EXPECT_EQ(out, GameValue::Text("Pell"));
+    ASSERT_TRUE(vars.ParamValue(Tokens{"param", "leader", "v", "ex"}, out));
+    EXPECT_EQ(out, GameValue::Text("Hedda"));
+    EXPECT_FALSE(vars.ParamValue(Tokens{"param", "leader", "v", "2"}, out));
+    EXPECT_FALSE(vars.ParamValue(Tokens{"param", "leader", "v", "0"}, out)); // a party without members
+    EXPECT_FALSE(vars.ParamValue(Tokens{"param", "selchar", "v"}, out));    // the battle answers that
+
+    // The assigned text is resolved once more.
+    vars.Apply("target", "", "gold");
+    ASSERT_TRUE(vars.AssignParam("copy", GameValue::Text("=target")));
+    EXPECT_EQ(vars.GetValue("copy"), GameValue::Text("gold"));
+    ASSERT_TRUE(vars.AssignParam("n", GameValue::Integer(12)));
+    EXPECT_EQ(vars.GetValue("n"), GameValue::Number(12));
 }
 
 TEST_F(Variables, MoneyStaysWithinItsRange) {
