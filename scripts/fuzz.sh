@@ -2,7 +2,8 @@
 # Fuzzing and thread-sanitizer runs.
 #
 #   scripts/fuzz.sh [TARGET|all] [SECONDS]   build the fuzz programs with clang and run TARGET (default:
-#                                           all) for SECONDS each (default 20) over its seeds
+#                                           all; or several, comma-separated) for SECONDS each (default
+#                                           20) over its seeds
 #   scripts/fuzz.sh tsan                    build the loader-thread tests with ThreadSanitizer, run them
 #   scripts/fuzz.sh list                    name the fuzz targets
 #
@@ -74,8 +75,10 @@ run_fuzz() {
     if [ "$which" = all ]; then
         selected=("${TARGETS[@]}")
     else
-        printf '%s\n' "${TARGETS[@]}" | grep -qx "$which" || die "unknown target '$which' (scripts/fuzz.sh list)"
-        selected=("$which")
+        IFS=, read -r -a selected <<<"$which"
+        for target in "${selected[@]}"; do
+            printf '%s\n' "${TARGETS[@]}" | grep -qx "$target" || die "unknown target '$target' (scripts/fuzz.sh list)"
+        done
     fi
     build_fuzz "${selected[@]}"
     echo "fuzzing ${selected[*]} for ${seconds}s each, $JOBS at once (logs in $BUILD/logs)"
