@@ -25,6 +25,19 @@ Files and what they are for:
     heal.wav       healing: soft rising shimmer
     trap.wav       a trap springs: metal snap and rattle
     down.wav       a unit falls
+    water.wav      water magic: a splash and bubbles
+    bomb.wav       an explosion
+    drain.wav      life or mana drained: a falling, wavering tone
+    kain.wav       a ringing blade (magic swords, edges)
+    gao.wav        a beast's roar
+    trap_cancel.wav  a trap found and disarmed: a click and a bright chime
+    trap_dmg.wav   falling stones
+    trap_mind.wav  a draining whine (mana lost)
+    trap_down.wav  a low gong (courage lost)
+    trap_mons.wav  an alarm horn (monsters called)
+
+The names are the ones the engine and the attack definitions ask for; "suka" (an attack's launch)
+is the swing, so System/WaveDefine.xml gives both names to swing.wav.
 """
 import sys
 
@@ -155,6 +168,34 @@ def effects():
                       0.65)
     fx["down"] = norm(seq((0, tone(lambda t: 330 - 260 * t / 0.45, 0.45, "tri", shape=1.5)),
                           (0.25, 0.7 * noise(0.2, 11, 10) * env(int(0.2 * RATE), shape=3))), 0.6)
+    drops = [(0.0, noise(0.5, 12, 6) * env(int(0.5 * RATE), attack=0.005, shape=1.5))]
+    drops += [(0.04 + 0.05 * i, 0.5 * tone(lambda t, i=i: 500 + 150 * i + 1500 * t, 0.06, "sine", shape=2))
+              for i in range(6)]
+    fx["water"] = norm(seq(*drops), 0.6)
+    boom = noise(0.9, 13, 30) * env(int(0.9 * RATE), attack=0.003, shape=2.2)
+    fx["bomb"] = norm(seq((0, 1.4 * boom), (0, tone(lambda t: 90 - 50 * t, 0.5, "sine", shape=2)),
+                          (0, 0.5 * noise(0.04, 14) * env(int(0.04 * RATE), shape=2))), 0.8)
+    t = t_axis(0.6)
+    fx["drain"] = norm(tone(lambda t: 700 - 500 * t + 40 * np.sin(2 * np.pi * 12 * t), 0.6, "tri", shape=1.2), 0.5)
+    fx["kain"] = norm(seq((0, tone(2637, 0.6, "bell", shape=2.5)), (0, 0.6 * tone(3951, 0.4, "bell", shape=3)),
+                          (0, 0.4 * noise(0.02, 15) * env(int(0.02 * RATE), shape=2))), 0.55)
+    t = t_axis(0.55)
+    growl = noise(0.55, 16, 5) * (0.6 + 0.4 * np.sin(2 * np.pi * 28 * t))
+    fx["gao"] = norm(seq((0, growl * env(len(t), attack=0.04, shape=1.4)),
+                         (0, 0.8 * tone(lambda t: 160 + 120 * np.sin(np.pi * t / 0.55), 0.55, "square", shape=1.4))),
+                     0.65)
+    fx["trap_cancel"] = norm(seq((0, 0.6 * noise(0.015, 17) * env(int(0.015 * RATE), shape=2)),
+                                 (0.05, tone(1568, 0.25, "bell", shape=2)), (0.12, tone(2093, 0.35, "bell", shape=2))),
+                             0.55)
+    stones = [(0.07 * i + 0.01 * (i % 3), (0.9 ** i) * noise(0.09, 20 + i, 12) * env(int(0.09 * RATE), shape=2.5))
+              for i in range(8)]
+    fx["trap_dmg"] = norm(seq(*stones, (0, 0.7 * tone(lambda t: 70 - 20 * t, 0.7, "sine", shape=2))), 0.7)
+    fx["trap_mind"] = norm(seq((0, tone(lambda t: 1200 - 900 * t / 0.7, 0.7, "sine", shape=1.2)),
+                               (0, 0.5 * tone(lambda t: 1210 - 905 * t / 0.7, 0.7, "sine", shape=1.2))), 0.5)
+    fx["trap_down"] = norm(tone(110, 1.2, "bell", shape=1.6, attack=0.01), 0.6)
+    horn = seq((0, tone(293.66, 0.35, "square", shape=0.6, attack=0.03)),
+               (0.35, tone(220, 0.6, "square", shape=1.2, attack=0.03)))
+    fx["trap_mons"] = norm(horn, 0.5)
     return fx
 
 
