@@ -104,7 +104,8 @@ std::vector<int16_t> DefinitionReader::ReadIdList(const XmlNode& node, std::stri
         if (!piece.empty() && !ParseInt32(piece, id)) {
             Report(node, "\"" + std::string(piece) + "\" in \"" + std::string(attr) + "\" is not an item id");
         } else if (id < std::numeric_limits<int16_t>::min() || id > std::numeric_limits<int16_t>::max()) {
-            Report(node, "item id " + std::to_string(id) + " in \"" + std::string(attr) + "\" is out of range");
+            Report(node,
+                   "item id " + std::to_string(id) + " in \"" + std::string(attr) + "\" is out of range");
         } else if (id != 0) {
             ids.push_back(static_cast<int16_t>(id));
         }

@@ -41,11 +41,20 @@ GameValue GameValue::FromOperand(std::string_view t) {
 
 bool GameValue::ToText(std::string& out) const {
     switch (kind) {
-    case Kind::Number: out = FormatNumber(number); return true;
-    case Kind::Integer: out = std::to_string(integer); return true;
-    case Kind::Double: out = FormatNumber(dbl); return true;
-    case Kind::Text: out = text; return true;
-    case Kind::Empty: break;
+    case Kind::Number:
+        out = FormatNumber(number);
+        return true;
+    case Kind::Integer:
+        out = std::to_string(integer);
+        return true;
+    case Kind::Double:
+        out = FormatNumber(dbl);
+        return true;
+    case Kind::Text:
+        out = text;
+        return true;
+    case Kind::Empty:
+        break;
     }
     out.clear();
     return false;

@@ -38,7 +38,9 @@ constexpr std::string_view TempPrefix = "_temp";
 // "_temp", one separator character of the script's choice, then the key.
 constexpr size_t TempKeyStart = 6;
 
-bool IsTemporaryName(std::string_view name) { return name.substr(0, TempPrefix.size()) == TempPrefix; }
+bool IsTemporaryName(std::string_view name) {
+    return name.substr(0, TempPrefix.size()) == TempPrefix;
+}
 
 std::string_view TemporaryKey(std::string_view name) {
     return name.size() <= TempKeyStart ? std::string_view() : name.substr(TempKeyStart);
@@ -56,7 +58,9 @@ bool EqualToThreeDecimals(float a, float b) {
 
 } // namespace
 
-GameVariables::GameVariables() { Clear(); }
+GameVariables::GameVariables() {
+    Clear();
+}
 
 // --- Flags ------------------------------------------------------------------------------------------
 
@@ -207,7 +211,8 @@ bool GameVariables::ApplyOperator(GameValue& target, std::string_view op, std::s
         if (t.IsEmpty())
             t = value.IsNumber() ? GameValue::Number(0) : GameValue::Text({});
         if (t.IsNumber() && value.IsNumber()) {
-            target = GameValue::Number(subtract ? t.AsNumber() - value.AsNumber() : t.AsNumber() + value.AsNumber());
+            target = GameValue::Number(subtract ? t.AsNumber() - value.AsNumber()
+                                                : t.AsNumber() + value.AsNumber());
             return true;
         }
         if (!subtract && t.IsText() && value.IsText()) {
@@ -343,8 +348,8 @@ bool GameVariables::ParamValue(const std::vector<std::string>& tokens, GameValue
 // --- Money and counters -----------------------------------------------------------------------------
 
 int32_t GameVariables::AddMoney(int64_t delta) {
-    int64_t sum = static_cast<int64_t>(block.money) + std::clamp<int64_t>(delta, -int64_t{MaxMoney} * 2,
-                                                                         int64_t{MaxMoney} * 2);
+    int64_t sum = static_cast<int64_t>(block.money) +
+                  std::clamp<int64_t>(delta, -int64_t{MaxMoney} * 2, int64_t{MaxMoney} * 2);
     block.money = static_cast<int32_t>(std::clamp<int64_t>(sum, 0, MaxMoney));
     CountChange();
     return block.money;
@@ -380,7 +385,9 @@ void GameVariables::SetPosition(std::string_view name) {
     CountChange();
 }
 
-std::string GameVariables::Position() const { return Utf8FromField(block.position, sizeof block.position); }
+std::string GameVariables::Position() const {
+    return Utf8FromField(block.position, sizeof block.position);
+}
 
 void GameVariables::SetStage(std::string_view text) {
     stage = std::string(text);
@@ -406,9 +413,10 @@ void ReadPositiveSetting(const XmlNode& section, const char* attr, int32_t& out)
     if (v > 0)
         out = v;
     else
-        DefinitionReader::Report(section, std::string("\"") + attr + "\" of GameData must be greater than 0; "
-                                                                     "the default " + std::to_string(out) +
-                                              " stays");
+        DefinitionReader::Report(section, std::string("\"") + attr +
+                                              "\" of GameData must be greater than 0; "
+                                              "the default " +
+                                              std::to_string(out) + " stays");
 }
 
 } // namespace

@@ -22,8 +22,12 @@ enum ItemKind : int32_t {
     ItemKindEvent = 5,
 };
 
-inline constexpr int32_t ItemKeyKind(uint32_t key) { return static_cast<int32_t>(key & 0xFFFFu); }
-inline constexpr int32_t ItemKeyId(uint32_t key) { return static_cast<int32_t>(key >> 16); }
+inline constexpr int32_t ItemKeyKind(uint32_t key) {
+    return static_cast<int32_t>(key & 0xFFFFu);
+}
+inline constexpr int32_t ItemKeyId(uint32_t key) {
+    return static_cast<int32_t>(key >> 16);
+}
 inline constexpr uint32_t MakeItemKey(int32_t kind, int32_t id) {
     return (static_cast<uint32_t>(kind) & 0xFFFFu) | (static_cast<uint32_t>(id) << 16);
 }

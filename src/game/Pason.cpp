@@ -11,9 +11,13 @@ Pason EmptyPason() {
     return p;
 }
 
-std::string Pason::Name() const { return Utf8FromField(name, NameSize); }
+std::string Pason::Name() const {
+    return Utf8FromField(name, NameSize);
+}
 
-std::string Pason::JobName() const { return Utf8FromField(job, NameSize); }
+std::string Pason::JobName() const {
+    return Utf8FromField(job, NameSize);
+}
 
 std::string Pason::SkillName(int32_t slot) const {
     if (slot < 0 || slot >= SkillSlots)
@@ -21,9 +25,13 @@ std::string Pason::SkillName(int32_t slot) const {
     return Utf8FromField(skills[slot].name, PasonSkill::NameSize);
 }
 
-void Pason::SetName(std::string_view text) { Utf8CopyToField(text, name, NameSize); }
+void Pason::SetName(std::string_view text) {
+    Utf8CopyToField(text, name, NameSize);
+}
 
-void Pason::SetJobName(std::string_view text) { Utf8CopyToField(text, job, NameSize); }
+void Pason::SetJobName(std::string_view text) {
+    Utf8CopyToField(text, job, NameSize);
+}
 
 int32_t Pason::SkillCount() const {
     int32_t n = 0;

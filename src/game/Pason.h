@@ -22,18 +22,18 @@ struct Pason {
     static constexpr size_t NameSize = 16;
     static constexpr int32_t SkillSlots = 8;
 
-    StatBlock param;          // current parameters; growth never changes mov
-    char name[NameSize];      // the person definition's name
-    char job[NameSize];       // the job definition's name
-    int32_t alllevel;         // every level ever gained; never lowered, drives skill learning
+    StatBlock param;     // current parameters; growth never changes mov
+    char name[NameSize]; // the person definition's name
+    char job[NameSize];  // the job definition's name
+    int32_t alllevel;    // every level ever gained; never lowered, drives skill learning
     int32_t level;
-    int32_t exp;              // experience towards the next level
+    int32_t exp; // experience towards the next level
     int32_t kill;
-    uint32_t wep;             // item keys: kind in the low half, item id in the high half; 0 = nothing
+    uint32_t wep; // item keys: kind in the low half, item id in the high half; 0 = nothing
     uint32_t body;
     uint32_t acs;
-    int32_t lowered;          // levels taken away by power items on "lev"
-    StatBlock power;          // permanent bonuses from power items; they enter every level-up
+    int32_t lowered;               // levels taken away by power items on "lev"
+    StatBlock power;               // permanent bonuses from power items; they enter every level-up
     PasonSkill skills[SkillSlots]; // occupied slots form a packed run at the front
 
     std::string Name() const;

@@ -19,7 +19,7 @@ struct SkillGrant {
 struct PasonDef {
     int32_t id = 0; // given by the registry, from 1
     std::string name;
-    std::string str;  // display name
+    std::string str; // display name
     std::string help;
     std::string news;
     bool main = false; // from the "main" attribute of the file that holds the definition

@@ -37,13 +37,19 @@ std::vector<std::string_view> SplitSlash(std::string_view text) {
     }
 }
 
-int32_t AddSaturated(int32_t a, int64_t b) { return ClampToInt32(static_cast<int64_t>(a) + b); }
+int32_t AddSaturated(int32_t a, int64_t b) {
+    return ClampToInt32(static_cast<int64_t>(a) + b);
+}
 
 } // namespace
 
-const PasonDef& PasonEditor::Def() const { return rules.pasons.ByName(p.Name()); }
+const PasonDef& PasonEditor::Def() const {
+    return rules.pasons.ByName(p.Name());
+}
 
-const JobDef& PasonEditor::Job() const { return rules.jobs.ByName(p.JobName()); }
+const JobDef& PasonEditor::Job() const {
+    return rules.jobs.ByName(p.JobName());
+}
 
 // --- Creation and growth ----------------------------------------------------------------------------
 
@@ -110,8 +116,8 @@ bool PasonEditor::GainExperience(const Pason& defeated, float factor, bool tripl
     int64_t gain = SaturateToInt64(static_cast<double>(base) * static_cast<double>(factor));
     if (triple)
         gain = SaturateToInt64(static_cast<double>(gain) * 3.0);
-    int64_t exp = std::clamp<int64_t>(static_cast<int64_t>(p.exp) + std::clamp<int64_t>(gain, INT32_MIN, INT32_MAX),
-                                      INT32_MIN, INT32_MAX);
+    int64_t exp = std::clamp<int64_t>(
+        static_cast<int64_t>(p.exp) + std::clamp<int64_t>(gain, INT32_MIN, INT32_MAX), INT32_MIN, INT32_MAX);
     // Every level takes the same step (the level held before the gain times "nextexp"); a level of 0
     // or less makes no step and gains no level.
     int64_t step = own * static_cast<int64_t>(battle.nextexp);
@@ -345,7 +351,9 @@ std::string PasonEditor::LogicOf() const {
     return def.logic.empty() ? Job().logic : def.logic;
 }
 
-std::string PasonEditor::MovementTypeOf() const { return Job().mov; }
+std::string PasonEditor::MovementTypeOf() const {
+    return Job().mov;
+}
 
 std::string PasonEditor::SpriteKeyOf() const {
     std::string key = Job().type;
@@ -361,7 +369,8 @@ std::string PasonEditor::SpriteKeyOf() const {
 
 int32_t PasonEditor::HirePrice() const {
     int32_t base = rules.variables ? rules.variables->EmpPrice() : 1000;
-    double price = static_cast<double>(base) * static_cast<double>(p.level) * static_cast<double>(Def().emprate);
+    double price =
+        static_cast<double>(base) * static_cast<double>(p.level) * static_cast<double>(Def().emprate);
     return SaturateToInt32(price);
 }
 

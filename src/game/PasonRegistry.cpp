@@ -129,8 +129,9 @@ void PasonRegistry::CheckReferences(const JobRegistry& jobs) const {
         if (def.job.empty())
             std::fprintf(stderr, "Data/PasonFiles.xml: person \"%s\" has no start job\n", def.name.c_str());
         else if (!jobs.Contains(def.job))
-            std::fprintf(stderr, "Data/PasonFiles.xml: person \"%s\" starts as \"%s\", which is no job; "
-                                 "the default job is used\n",
+            std::fprintf(stderr,
+                         "Data/PasonFiles.xml: person \"%s\" starts as \"%s\", which is no job; "
+                         "the default job is used\n",
                          def.name.c_str(), def.job.c_str());
     }
 }

@@ -6,9 +6,13 @@
 
 namespace banneret {
 
-std::string PatyMember::Name() const { return Utf8FromField(name, NameSize); }
+std::string PatyMember::Name() const {
+    return Utf8FromField(name, NameSize);
+}
 
-void PatyMember::SetName(std::string_view text) { Utf8CopyToField(text, name, NameSize); }
+void PatyMember::SetName(std::string_view text) {
+    Utf8CopyToField(text, name, NameSize);
+}
 
 int32_t Paty::Count() const {
     int32_t n = 0;

@@ -8,9 +8,13 @@ namespace {
 std::atomic<SoundSink*> installed{nullptr};
 } // namespace
 
-void SetSoundSink(SoundSink* sink) { installed.store(sink); }
+void SetSoundSink(SoundSink* sink) {
+    installed.store(sink);
+}
 
-SoundSink* CurrentSoundSink() { return installed.load(); }
+SoundSink* CurrentSoundSink() {
+    return installed.load();
+}
 
 void PlayGameSound(const std::string& name) {
     if (SoundSink* sink = installed.load())

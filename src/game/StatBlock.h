@@ -35,7 +35,7 @@ struct StatBlock {
 
 private:
     static constexpr std::array<float StatBlock::*, Count> Members = {
-        &StatBlock::hp, &StatBlock::mp, &StatBlock::atc, &StatBlock::def,
+        &StatBlock::hp,  &StatBlock::mp,  &StatBlock::atc, &StatBlock::def,
         &StatBlock::mag, &StatBlock::spd, &StatBlock::mov};
 };
 

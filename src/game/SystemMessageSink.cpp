@@ -8,9 +8,13 @@ namespace {
 std::atomic<SystemMessageSink*> installed{nullptr};
 } // namespace
 
-void SetSystemMessageSink(SystemMessageSink* sink) { installed.store(sink); }
+void SetSystemMessageSink(SystemMessageSink* sink) {
+    installed.store(sink);
+}
 
-SystemMessageSink* CurrentSystemMessageSink() { return installed.load(); }
+SystemMessageSink* CurrentSystemMessageSink() {
+    return installed.load();
+}
 
 bool ShowSystemMessage(const std::string& key) {
     SystemMessageSink* sink = installed.load();

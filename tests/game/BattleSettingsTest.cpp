@@ -44,13 +44,14 @@ TEST(BattleSettings, DefaultsStayWithoutValues) {
 
 TEST(BattleSettings, ValuesAreTakenWhenInRange) {
     std::string err;
-    BattleSettings s = Read(R"(<Battle maxlev="50" nextexp="0" skilllev="-1" soul="1.5" combo="x" patymove="1">
+    BattleSettings s =
+        Read(R"(<Battle maxlev="50" nextexp="0" skilllev="-1" soul="1.5" combo="x" patymove="1">
         <Range batin="300" formation="-4"/>
         <BraveRate up="-1" down="-2" dleader="0"/>
         <Money name="user" val="500"/><Money name="ntl" val="7"/><Money name="pirates" val="9"/>
         <Money name="enemy" val="0"/>
       </Battle>)",
-                            &err);
+             &err);
     EXPECT_EQ(s.maxlev, 50);
     EXPECT_EQ(s.nextexp, 50);
     EXPECT_EQ(s.skilllev, 4);

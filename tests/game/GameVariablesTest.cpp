@@ -86,8 +86,8 @@ TEST_F(Variables, FlagListsTestEveryName) {
         bool state;
         bool expected;
     } cases[] = {
-        {"", true, true},       {"", false, true},     {"a", true, true},       {"a/b", true, false},
-        {"b/a", false, false},  {"b/c", false, true},  {"a//a", true, false}, // the empty name is a flag too
+        {"", true, true},      {"", false, true},    {"a", true, true},     {"a/b", true, false},
+        {"b/a", false, false}, {"b/c", false, true}, {"a//a", true, false}, // the empty name is a flag too
         {"a/a", true, true},
     };
     for (const Case& c : cases)
@@ -294,7 +294,7 @@ TEST_F(Variables, ParamValuesOfTheStore) {
     EXPECT_EQ(out, GameValue::Text("Hedda"));
     EXPECT_FALSE(vars.ParamValue(Tokens{"param", "leader", "v", "2"}, out));
     EXPECT_FALSE(vars.ParamValue(Tokens{"param", "leader", "v", "0"}, out)); // a party without members
-    EXPECT_FALSE(vars.ParamValue(Tokens{"param", "selchar", "v"}, out));    // the battle answers that
+    EXPECT_FALSE(vars.ParamValue(Tokens{"param", "selchar", "v"}, out));     // the battle answers that
 
     // The assigned text is resolved once more.
     vars.Apply("target", "", "gold");
@@ -445,9 +445,9 @@ TEST_F(Variables, DumpListsFlagsVariablesMoneyAndRoster) {
     json.EndObject();
     ASSERT_TRUE(json.Complete());
     std::string text = json.Str();
-    for (const char* part : {R"("flags": [)", R"("m_world")", R"("count": 3)", R"("who": "Pell")",
-                             R"("money": 42)", R"("name": "Pell")", R"("job": "Archer")", R"("level": 4)",
-                             R"("exp": 17)", R"("parties": [)"})
+    for (const char* part :
+         {R"("flags": [)", R"("m_world")", R"("count": 3)", R"("who": "Pell")", R"("money": 42)",
+          R"("name": "Pell")", R"("job": "Archer")", R"("level": 4)", R"("exp": 17)", R"("parties": [)"})
         EXPECT_NE(text.find(part), std::string::npos) << part << "\n" << text;
 }
 

@@ -117,8 +117,7 @@ TEST_F(Persons, GrowthAndParametersInheritFromTheDefaultPerson) {
     // Help falls back to the default's; strings, skill lists and id lists as read.
     EXPECT_EQ(pasons.ByName("Hero").help, "Default help.");
     EXPECT_EQ(pasons.ByName("NoGrow").help, "Own help.");
-    EXPECT_EQ(pasons.ByName("Hero").skills,
-              (std::vector<SkillGrant>{{"Dash", 3}, {"Gone", 1}}));
+    EXPECT_EQ(pasons.ByName("Hero").skills, (std::vector<SkillGrant>{{"Dash", 3}, {"Gone", 1}}));
     EXPECT_EQ(jobs.ByName("Fighter").defwep, std::vector<int16_t>{5});
 }
 
@@ -202,12 +201,10 @@ TEST_F(Persons, ExperienceFollowsTheFormula) {
         bool triple;
         int32_t exp;
     } cases[] = {
-        {10, 12, 1.0f, false, 16},
-        {10, 10, 1.0f, false, 14},
-        {10, 3, 1.0f, false, 0},  // (30 + 40) / (18 x 7 - 3) in integer division
-        {10, 9, 1.0f, false, 8},  // 130 / 15
-        {10, 12, 0.5f, false, 8},
-        {10, 12, 1.0f, true, 48},
+        {10, 12, 1.0f, false, 16}, {10, 10, 1.0f, false, 14},
+        {10, 3, 1.0f, false, 0}, // (30 + 40) / (18 x 7 - 3) in integer division
+        {10, 9, 1.0f, false, 8}, // 130 / 15
+        {10, 12, 0.5f, false, 8},  {10, 12, 1.0f, true, 48},
         {10, 12, 0.3f, true, 12}, // truncated before tripling
     };
     for (const Case& c : cases) {
@@ -235,7 +232,8 @@ TEST_F(Persons, ExperienceGainsSeveralLevelsAtOnce) {
         EXPECT_EQ(p.level, 10 + c.levels) << c.exp;
         EXPECT_EQ(p.alllevel, 10 + c.levels) << c.exp;
         EXPECT_EQ(p.exp, c.left) << c.exp;
-        EXPECT_EQ(recorder.sounds, c.levels > 0 ? std::vector<std::string>{"levup"} : std::vector<std::string>{});
+        EXPECT_EQ(recorder.sounds,
+                  c.levels > 0 ? std::vector<std::string>{"levup"} : std::vector<std::string>{});
     }
 }
 
@@ -319,16 +317,11 @@ TEST_F(Persons, PowerItemEffects) {
         int32_t levelAfter;
         const char* job;
     } cases[] = {
-        {2, 4, "pow/lev/3", true, 1, "Fighter"},
-        {1, 4, "pow/lev/3", false, 1, "Fighter"},
-        {15, 4, "class/20/2", false, 15, "Fighter"},
-        {25, 4, "class/20/2", true, 25, "Sage"},
-        {25, 4, "class/20/3", false, 25, "Fighter"},
-        {25, 4, "class/20/0", false, 25, "Fighter"},
-        {25, 4, "class/20", true, 25, "Knight"},
-        {25, 4, "class/20/Sage", true, 25, "Sage"},
-        {5, 4, "pow/luck/2", true, 5, "Fighter"},
-        {5, 4, "heal/hp/20", false, 5, "Fighter"},
+        {2, 4, "pow/lev/3", true, 1, "Fighter"},     {1, 4, "pow/lev/3", false, 1, "Fighter"},
+        {15, 4, "class/20/2", false, 15, "Fighter"}, {25, 4, "class/20/2", true, 25, "Sage"},
+        {25, 4, "class/20/3", false, 25, "Fighter"}, {25, 4, "class/20/0", false, 25, "Fighter"},
+        {25, 4, "class/20", true, 25, "Knight"},     {25, 4, "class/20/Sage", true, 25, "Sage"},
+        {5, 4, "pow/luck/2", true, 5, "Fighter"},    {5, 4, "heal/hp/20", false, 5, "Fighter"},
         {5, 1, "pow/hp/2", false, 5, "Fighter"},
     };
     for (const Case& c : cases) {
@@ -339,7 +332,8 @@ TEST_F(Persons, PowerItemEffects) {
         EXPECT_EQ(p.level, c.levelAfter) << c.effect;
         EXPECT_EQ(p.JobName(), c.job) << c.effect;
         bool tooLow = std::string(c.effect).starts_with("class/") && c.level < 20;
-        EXPECT_EQ(recorder.messages, tooLow ? std::vector<std::string>{"lowlevel"} : std::vector<std::string>{});
+        EXPECT_EQ(recorder.messages,
+                  tooLow ? std::vector<std::string>{"lowlevel"} : std::vector<std::string>{});
     }
     Pason p = Make("NoGrow", "Fighter", 2);
     PasonEditor editor(p, Rules());
@@ -397,7 +391,7 @@ TEST_F(Persons, PropertiesSpritesAndHirePrice) {
     EXPECT_EQ(PasonEditor(g, Rules()).HirePrice(), 3000); // emprate is not inherited from "default"
     Pason t = Make("default", "Fighter", 3);
     EXPECT_EQ(PasonEditor(t, Rules()).HirePrice(), 6000); // emprate 2
-    g.level = 3000000; // 3e9 saturates
+    g.level = 3000000;                                    // 3e9 saturates
     EXPECT_EQ(PasonEditor(g, Rules()).HirePrice(), INT32_MAX);
 }
 
