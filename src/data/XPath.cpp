@@ -2,11 +2,24 @@
 
 namespace banneret {
 
+namespace {
+
+std::string Quoted(char quote, std::string_view value) {
+    std::string out;
+    out.reserve(value.size() + 2);
+    out += quote;
+    out.append(value);
+    out += quote;
+    return out;
+}
+
+} // namespace
+
 std::string XPathLiteral(std::string_view value) {
     if (value.find('\'') == std::string_view::npos)
-        return "'" + std::string(value) + "'";
+        return Quoted('\'', value);
     if (value.find('"') == std::string_view::npos)
-        return "\"" + std::string(value) + "\"";
+        return Quoted('"', value);
     // Both kinds: runs without apostrophes go in '...', runs of apostrophes in "...".
     std::string out = "concat(";
     bool first = true;
