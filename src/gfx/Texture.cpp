@@ -1,0 +1,197 @@
+#include "gfx/Texture.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cstring>
+#include <mutex>
+
+#include "core/Paths.h"
+#include "gfx/RenderDevice.h"
+#include "gfx/TextureFormatRule.h"
+
+namespace banneret {
+
+namespace {
+
+void StartImageLoaders() {
+    static std::once_flag once;
+    std::call_once(once, [] { IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG); });
+}
+
+// Makes the GL object now when this is the device thread; false when GL ran out of memory or failed.
+bool Realise(RenderDevice* device, DeviceTexture& t) {
+    if (!device || !device->OnDeviceThread())
+        return true; // made at first use
+    return t.IsRenderTarget() ? t.GLFramebuffer() != 0 : t.GLTexture() != 0;
+}
+
+} // namespace
+
+Result DecodeImageFile(const std::string& path, std::vector<uint8_t>& rgba, int32_t& width, int32_t& height,
+                       bool* hasAlpha) {
+    StartImageLoaders();
+    SDL_Surface* loaded = IMG_Load(ResolvePath(path).c_str());
+    if (!loaded)
+        return E_FAIL;
+    if (hasAlpha)
+        *hasAlpha = SDL_ISPIXELFORMAT_ALPHA(loaded->format->format) || loaded->format->Amask != 0;
+    // ABGR8888 is R, G, B, A byte by byte on this little-endian platform.
+    SDL_Surface* converted = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ABGR8888, 0);
+    SDL_FreeSurface(loaded);
+    if (!converted)
+        return E_FAIL;
+    width = converted->w;
+    height = converted->h;
+    const size_t row = static_cast<size_t>(width) * 4;
+    rgba.resize(row * static_cast<size_t>(height));
+    SDL_LockSurface(converted);
+    for (int32_t y = 0; y < height; ++y)
+        std::memcpy(
+            rgba.data() + row * static_cast<size_t>(y),
+            static_cast<const uint8_t*>(converted->pixels) + static_cast<size_t>(converted->pitch) * y, row);
+    SDL_UnlockSurface(converted);
+    SDL_FreeSurface(converted);
+    return width > 0 && height > 0 ? S_OK : E_FAIL;
+}
+
+void CheckTextureRequirements(const RenderDevice& device, int32_t& width, int32_t& height) {
+    int32_t limit = device.Caps().maxTextureSize;
+    width = std::max(width, 1);
+    height = std::max(height, 1);
+    if (limit > 0) {
+        width = std::min(width, limit);
+        height = std::min(height, limit);
+    }
+}
+
+void Texture::ReadDesc() {
+    desc = texture ? texture->Desc() : SurfaceDesc{};
+}
+
+void Texture::Release() {
+    texture = nullptr;
+}
+
+Result Texture::LoadFromFile(const RenderDevice* device, const std::string& path) {
+    Release();
+    info = ImageInfo{};
+    desc = SurfaceDesc{};
+    if (!device || path.empty())
+        return E_POINTER;
+    std::vector<uint8_t> pixels;
+    int32_t w = 0, h = 0;
+    bool alpha = false;
+    if (Result r = DecodeImageFile(path, pixels, w, h, &alpha); Failed(r))
+        return r;
+    SurfaceDesc d{TextureFormat::A8R8G8B8, TextureUsage::None, TexturePool::Managed, w, h};
+    texture = DeviceTexture::Create(d, std::move(pixels));
+    if (!texture)
+        return E_OUTOFMEMORY;
+    info = ImageInfo{w, h, 1, 1, alpha ? TextureFormat::A8R8G8B8 : TextureFormat::X8R8G8B8};
+    ReadDesc();
+    return S_OK;
+}
+
+Result Texture::LoadFromFileSquare(const RenderDevice* device, const std::string& path) {
+    if (!TextureFormatRule::Current().squareTexturesOnly)
+        return LoadFromFile(device, path);
+    Texture plain;
+    if (Result r = plain.LoadFromFile(device, path); Failed(r)) {
+        Release();
+        info = ImageInfo{};
+        desc = SurfaceDesc{};
+        return r;
+    }
+    const int32_t wantW = plain.info.width, wantH = plain.info.height;
+    // Both sides are checked against the square's side, so the texture stays square and at least as
+    // large as the image in both directions.
+    const int32_t side = std::max(wantW, wantH);
+    int32_t w = side, h = side;
+    CheckTextureRequirements(*device, w, h);
+    if (w < side)
+        w *= 2;
+    if (h < side)
+        h *= 2;
+    // The image lands unscaled in the top-left corner; the rest stays transparent. The pixels decoded
+    // above are reused rather than reading the file a second time.
+    const std::vector<uint8_t>& src = plain.texture->Pixels();
+    std::vector<uint8_t> padded(static_cast<size_t>(w) * static_cast<size_t>(h) * 4, 0);
+    const int32_t copyW = std::min(w, wantW), copyH = std::min(h, wantH);
+    for (int32_t y = 0; y < copyH; ++y)
+        std::memcpy(padded.data() + static_cast<size_t>(y) * w * 4,
+                    src.data() + static_cast<size_t>(y) * wantW * 4, static_cast<size_t>(copyW) * 4);
+    Ref<DeviceTexture> square = DeviceTexture::Create(
+        SurfaceDesc{TextureFormat::A8R8G8B8, TextureUsage::None, TexturePool::Managed, w, h},
+        std::move(padded));
+    if (!square)
+        return E_OUTOFMEMORY;
+    texture = square;
+    info = plain.info;
+    ReadDesc();
+    info.width = desc.width;
+    info.height = desc.height;
+    return S_OK;
+}
+
+Result Texture::CreateBlank(RenderDevice* device, int32_t width, int32_t height) {
+    Release();
+    info = ImageInfo{};
+    desc = SurfaceDesc{};
+    if (!device)
+        return E_POINTER;
+    if (width <= 0 || height <= 0)
+        return E_INVALIDARG;
+    const TextureFormatRule rule = TextureFormatRule::Current();
+    SurfaceDesc d =
+        rule.blankTextureMode
+            ? SurfaceDesc{rule.managedFormat, TextureUsage::None, TexturePool::Managed, width, height}
+            : SurfaceDesc{rule.targetFormat, TextureUsage::RenderTarget, TexturePool::Default, width, height};
+    Ref<DeviceTexture> t = DeviceTexture::Create(d);
+    if (t && !Realise(device, *t)) {
+        // Out of memory: evict what can come back from memory and try once more.
+        device->DiscardManaged();
+        if (!Realise(device, *t)) {
+            // Then at a size the device can hold.
+            int32_t w = width, h = height;
+            if (rule.squareTexturesOnly)
+                w = h = std::max(w, h);
+            CheckTextureRequirements(*device, w, h);
+            d.width = w;
+            d.height = h;
+            t = DeviceTexture::Create(d);
+            if (t && !Realise(device, *t))
+                return E_OUTOFMEMORY;
+        }
+    }
+    if (!t)
+        return E_INVALIDARG;
+    texture = t;
+    info = ImageInfo{width, height, 1, 1, d.format};
+    ReadDesc();
+    return S_OK;
+}
+
+Result Texture::Adopt(const Ref<DeviceTexture>& other) {
+    if (!other)
+        return E_POINTER;
+    Ref<DeviceTexture> keep = other;
+    Release();
+    texture = keep;
+    info = ImageInfo{};
+    ReadDesc();
+    info.width = desc.width;
+    info.height = desc.height;
+    info.format = desc.format;
+    return S_OK;
+}
+
+Result Texture::GetSurface(Ref<DeviceTexture>& surface) const {
+    if (!texture)
+        return E_PENDING;
+    surface = texture;
+    return S_OK;
+}
+
+} // namespace banneret

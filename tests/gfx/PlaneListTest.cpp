@@ -1,0 +1,129 @@
+#include <gtest/gtest.h>
+
+#include "ImageFiles.h"
+#include "TestPaths.h"
+#include "core/Paths.h"
+#include "data/XmlNode.h"
+#include "gfx/GraphicsDevice.h"
+#include "gfx/PlaneFileCache.h"
+#include "gfx/TextureCache.h"
+#include "gfx/TextureFormatRule.h"
+
+namespace banneret {
+namespace {
+
+class PlaneListTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SetGameRoot(dir.Path().string());
+        TextureFormatRule::Set(TextureFormatRule{});
+        ASSERT_TRUE(test::WriteImage(dir / "Tex/a.png", 64, 32, [](int, int) { return 0xFF0000FFu; }));
+        ASSERT_TRUE(test::WriteImage(dir / "Tex/b.png", 16, 16, [](int, int) { return 0x00FF00FFu; }));
+        dir.Write("System/Base.xml", R"(<Planes>
+            <File path="Tex/a.png">
+              <Plane name="cursor" x="0" y="0" w="32" h="16" px="-3" py="4" a="0.5"/>
+              <Plane name="white" x="36" y="0" w="8" h="8"/>
+              <Plane x="1" y="1" w="1" h="1"/>
+              <Plane name="" x="1" y="1" w="1" h="1"/>
+            </File>
+            <File path="Tex/b.png"><Plane name="white" x="2" y="3" w="4" h="5"/></File>
+          </Planes>)");
+    }
+    void TearDown() override { SetGameRoot("."); }
+
+    test::ScratchDir dir;
+    GraphicsDevice device;
+    TextureCache textures{&device};
+    PlaneFileCache planeFiles{&textures};
+    PlaneSources sources{&textures, &planeFiles};
+};
+
+TEST_F(PlaneListTest, ReadsPlanesWithTheirFileTexture) {
+    PlaneList planes;
+    ASSERT_EQ(planes.LoadFile(sources, "System/Base.xml", false), S_OK);
+    EXPECT_EQ(planes.Count(), 2u); // planes without a name are skipped
+    PlaneDef cursor = planes.Find("cursor");
+    EXPECT_EQ((std::array{cursor.x, cursor.y, cursor.w, cursor.h, cursor.px, cursor.py}),
+              (std::array{0, 0, 32, 16, -3, 4}));
+    EXPECT_FLOAT_EQ(cursor.a, 0.5f);
+    EXPECT_EQ(cursor.texture, textures.Get("Tex/a.png").texture);
+    // A later plane of the same name replaces the earlier one, with its own file's texture.
+    PlaneDef white = planes.Find("white");
+    EXPECT_EQ((std::array{white.x, white.y, white.w, white.h}), (std::array{2, 3, 4, 5}));
+    EXPECT_EQ(white.texture, textures.Get("Tex/b.png").texture);
+    EXPECT_TRUE(planes.Find("nothing").Empty());
+
+    RegionList regions;
+    ASSERT_EQ(regions.LoadFile(sources, "System/Base.xml", false), S_OK);
+    TextureRegion r = regions.Find("cursor");
+    EXPECT_EQ((std::array{r.x, r.y, r.w, r.h}), (std::array{0, 0, 32, 16}));
+    EXPECT_EQ(r.texture, cursor.texture);
+}
+
+TEST_F(PlaneListTest, ALoadMustAddNewNames) {
+    dir.Write("System/Again.xml", R"(<P><File path="Tex/b.png"><Plane name="cursor" x="9" y="9" w="9" h="9"/>
+        </File></P>)");
+    dir.Write("System/Extra.xml", R"(<P><File path="Tex/b.png"><Plane name="cursor" x="9" y="9" w="9" h="9"/>
+        <Plane name="extra" x="1" y="2" w="3" h="4"/></File></P>)");
+    RegionList list;
+    ASSERT_EQ(list.LoadFile(sources, "System/Base.xml", false), S_OK);
+    // Only replacing names is a failure, and the list stays as it was.
+    EXPECT_EQ(list.LoadFile(sources, "System/Again.xml", true), E_FAIL);
+    EXPECT_EQ(list.Find("cursor").w, 32);
+    // With a new name the merge succeeds, replacing what it names.
+    EXPECT_EQ(list.LoadFile(sources, "System/Extra.xml", true), S_OK);
+    EXPECT_EQ(list.Count(), 3u);
+    EXPECT_EQ(list.Find("cursor").w, 9);
+    // Without keep the list is replaced.
+    EXPECT_EQ(list.LoadFile(sources, "System/Again.xml", false), S_OK);
+    EXPECT_EQ(list.Count(), 1u);
+
+    // An empty file, a missing file, a missing image.
+    dir.Write("System/Empty.xml", "<P/>");
+    dir.Write("System/NoImage.xml",
+              R"(<P><File path="Tex/none.png"><Plane name="x" w="1" h="1"/></File></P>)");
+    EXPECT_EQ(list.LoadFile(sources, "System/Empty.xml", false), E_FAIL);
+    EXPECT_EQ(list.LoadFile(sources, "System/Missing.xml", false), E_FAIL);
+    EXPECT_EQ(list.LoadFile(sources, "System/NoImage.xml", false), E_POINTER);
+    EXPECT_EQ(list.Count(), 1u);
+}
+
+TEST_F(PlaneListTest, IncludedFiles) {
+    // "src" takes every plane of the other file and ignores "path" and the File's own planes.
+    dir.Write("System/Include.xml", R"(<P>
+        <File src="System/Base.xml" path="Tex/b.png"><Plane name="ignored" w="1" h="1"/></File>
+        <File path="Tex/b.png"><Plane name="own" x="1" y="1" w="2" h="2"/></File></P>)");
+    RegionList list;
+    ASSERT_EQ(list.LoadFile(sources, "System/Include.xml", false), S_OK);
+    EXPECT_EQ(list.Count(), 3u);
+    EXPECT_TRUE(list.Find("ignored").Empty());
+    EXPECT_EQ(list.Find("cursor").w, 32);
+    // The included file is shared through the plane file cache.
+    Ref<SharedPlaneList> shared = planeFiles.Get("System/Base.xml");
+    ASSERT_TRUE(shared);
+    EXPECT_EQ(planeFiles.Get("System/Base.xml"), shared);
+    EXPECT_EQ(list.Find("cursor").texture, shared->Find("cursor").texture);
+    EXPECT_FALSE(planeFiles.Get(""));
+
+    dir.Write("System/BadInclude.xml", R"(<P><File src="System/Missing.xml"/></P>)");
+    EXPECT_EQ(list.LoadFile(sources, "System/BadInclude.xml", false), E_FAIL);
+}
+
+TEST_F(PlaneListTest, FilesThatIncludeThemselvesFail) {
+    dir.Write("System/Self.xml", R"(<P><File src="System/Self.xml"/></P>)");
+    // A cycle through two files, one of them spelt differently on the way back.
+    dir.Write("System/A.xml", R"(<P><File src="System/B.xml"/></P>)");
+    dir.Write("System/B.xml", R"(<P><File path="Tex/b.png"><Plane name="b" w="1" h="1"/></File>
+        <File src="system\a.xml"/></P>)");
+    RegionList list;
+    EXPECT_EQ(list.LoadFile(sources, "System/Self.xml", false), E_FAIL);
+    EXPECT_EQ(list.LoadFile(sources, "System/A.xml", false), E_FAIL);
+    EXPECT_FALSE(planeFiles.Get("System/Self.xml"));
+    EXPECT_FALSE(planeFiles.Get("System/B.xml"));
+    // The failures are not remembered: a mended file loads.
+    dir.Write("System/Self.xml", R"(<P><File src="System/Base.xml"/></P>)");
+    EXPECT_TRUE(planeFiles.Get("System/Self.xml"));
+}
+
+} // namespace
+} // namespace banneret

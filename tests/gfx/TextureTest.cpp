@@ -1,0 +1,202 @@
+#include <gtest/gtest.h>
+
+#include "ImageFiles.h"
+#include "TestPaths.h"
+#include "core/Paths.h"
+#include "gfx/GraphicsDevice.h"
+#include "gfx/Texture.h"
+#include "gfx/TextureCache.h"
+#include "gfx/TextureFormatRule.h"
+
+namespace banneret {
+namespace {
+
+// Textures are decoded and described without a GL context; the device only lends its limits.
+class TextureTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SetGameRoot(dir.Path().string());
+        TextureFormatRule::Set(TextureFormatRule{});
+        // 4 x 2: red, green, blue, half-transparent white on the top row; black below.
+        ASSERT_TRUE(test::WriteImage(dir / "Tex/small.png", 4, 2, [](int x, int y) {
+            const uint32_t top[4] = {0xFF0000FF, 0x00FF00FF, 0x0000FFFF, 0xFFFFFF80};
+            return y == 0 ? top[x] : 0x000000FFu;
+        }));
+        ASSERT_TRUE(test::WriteImage(dir / "Tex/wide.png", 300, 120, [](int, int) { return 0x336699FFu; }));
+    }
+    void TearDown() override {
+        TextureFormatRule::Set(TextureFormatRule{});
+        SetGameRoot(".");
+    }
+    void SquareTextures() {
+        TextureFormatRule rule;
+        rule.squareTexturesOnly = true;
+        TextureFormatRule::Set(rule);
+    }
+
+    test::ScratchDir dir;
+    GraphicsDevice device;
+};
+
+TEST_F(TextureTest, LoadsImagesAtTheirOwnSize) {
+    ASSERT_TRUE(test::WriteImage(dir / "Tex/small.bmp", 4, 2, [](int, int) { return 0x102030FFu; }));
+    for (const char* path : {"Tex/small.png", "tex/SMALL.png", "Tex\\small.bmp"}) {
+        Texture t;
+        ASSERT_EQ(t.LoadFromFile(&device, path), S_OK) << path;
+        EXPECT_EQ(t.Info().width, 4);
+        EXPECT_EQ(t.Info().height, 2);
+        EXPECT_EQ(t.Desc().width, 4);
+        EXPECT_EQ(t.Desc().pool, TexturePool::Managed);
+        EXPECT_EQ(t.Get()->Pixels().size(), 4u * 2 * 4);
+    }
+    Texture t;
+    ASSERT_EQ(t.LoadFromFile(&device, "Tex/small.png"), S_OK);
+    const std::vector<uint8_t>& px = t.Get()->Pixels();
+    EXPECT_EQ((std::vector<uint8_t>(px.begin(), px.begin() + 16)),
+              (std::vector<uint8_t>{255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 128}));
+    EXPECT_EQ(px[16 + 3], 255);
+
+    EXPECT_EQ(t.LoadFromFile(&device, "Tex/none.png"), E_FAIL);
+    EXPECT_TRUE(t.Empty()); // a failed load leaves nothing behind
+    EXPECT_EQ(t.Info().width, 0);
+    EXPECT_EQ(t.LoadFromFile(nullptr, "Tex/small.png"), E_POINTER);
+    EXPECT_EQ(t.LoadFromFile(&device, ""), E_POINTER);
+    dir.Write("Tex/text.png", "not an image");
+    EXPECT_EQ(t.LoadFromFile(&device, "Tex/text.png"), E_FAIL);
+}
+
+TEST_F(TextureTest, SquareTexturesArePadded) {
+    Texture t;
+    ASSERT_EQ(t.LoadFromFileSquare(&device, "Tex/wide.png"), S_OK);
+    EXPECT_EQ(t.Desc().width, 300); // without the rule: as it is
+    EXPECT_EQ(t.Desc().height, 120);
+
+    SquareTextures();
+    ASSERT_EQ(t.LoadFromFileSquare(&device, "Tex/wide.png"), S_OK);
+    EXPECT_EQ(t.Info().width, 300);
+    EXPECT_EQ(t.Info().height, 300);
+    EXPECT_EQ(t.Desc().width, 300);
+    EXPECT_EQ(t.Desc().height, 300);
+    // The image sits unscaled in the top-left corner; below it the texture is transparent.
+    const std::vector<uint8_t>& px = t.Get()->Pixels();
+    auto at = [&](int x, int y) { return &px[(static_cast<size_t>(y) * 300 + x) * 4]; };
+    EXPECT_EQ(at(299, 119)[0], 0x33);
+    EXPECT_EQ(at(299, 119)[3], 0xFF);
+    EXPECT_EQ(at(0, 120)[3], 0);
+    EXPECT_EQ(at(299, 299)[3], 0);
+
+    // A device that holds at most 256 rounds 300 below the image: the side is doubled once.
+    device.ApplyCaps(DeviceCaps{256, false});
+    ASSERT_EQ(t.LoadFromFileSquare(&device, "Tex/wide.png"), S_OK);
+    EXPECT_EQ(t.Info().width, 512);
+    EXPECT_EQ(t.Desc().height, 512);
+
+    // The cache reports the texture's size, not the image's.
+    device.ApplyCaps(DeviceCaps{});
+    TextureCache cache(&device);
+    TextureRegion region = cache.Get("Tex/wide.png");
+    EXPECT_EQ(region.w, 300);
+    EXPECT_EQ(region.h, 300);
+}
+
+TEST_F(TextureTest, BlankTextures) {
+    Texture t;
+    ASSERT_EQ(t.CreateBlank(&device, 200, 100), S_OK);
+    EXPECT_EQ(t.Info().width, 200);
+    EXPECT_EQ(t.Info().height, 100);
+    EXPECT_TRUE(t.Get()->IsRenderTarget());
+    EXPECT_EQ(t.Desc().pool, TexturePool::Default);
+
+    // Managed blank textures when the rule says so; the size asked for is what `info` keeps.
+    TextureFormatRule rule;
+    rule.blankTextureMode = true;
+    rule.squareTexturesOnly = true;
+    TextureFormatRule::Set(rule);
+    ASSERT_EQ(t.CreateBlank(&device, 200, 100), S_OK);
+    EXPECT_FALSE(t.Get()->IsRenderTarget());
+    EXPECT_EQ(t.Info().width, 200);
+    EXPECT_EQ(t.Info().height, 100);
+    EXPECT_EQ(t.Get()->Pixels().size(), 200u * 100 * 4);
+
+    for (auto [w, h] : {std::pair{0, 10}, {10, 0}, {-5, 10}, {10, -1}}) {
+        EXPECT_EQ(t.CreateBlank(&device, w, h), E_INVALIDARG) << w << "x" << h;
+        EXPECT_TRUE(t.Empty());
+    }
+    EXPECT_EQ(t.CreateBlank(nullptr, 10, 10), E_POINTER);
+}
+
+TEST_F(TextureTest, AdoptAndSurface) {
+    Texture source, other;
+    Ref<DeviceTexture> surface;
+    EXPECT_EQ(other.GetSurface(surface), E_PENDING);
+    EXPECT_EQ(other.Adopt(nullptr), E_POINTER);
+    ASSERT_EQ(source.LoadFromFile(&device, "Tex/small.png"), S_OK);
+    ASSERT_EQ(other.Adopt(source.Get()), S_OK);
+    EXPECT_EQ(other.Get(), source.Get());
+    EXPECT_EQ(other.Info().width, 4);
+    EXPECT_EQ(other.Info().format, TextureFormat::A8R8G8B8);
+    ASSERT_EQ(other.GetSurface(surface), S_OK);
+    EXPECT_EQ(surface, source.Get());
+    source.Release();
+    EXPECT_TRUE(source.Empty());
+    EXPECT_EQ(other.Get()->Width(), 4); // the other owner keeps it
+}
+
+TEST(TextureFormatRule, Cases) {
+    const auto A8 = TextureFormat::A8R8G8B8, A4 = TextureFormat::A4R4G4B4, X8 = TextureFormat::X8R8G8B8;
+    struct Case {
+        TextureFormat a, b;
+        bool noEx, manageTex, mirror, squareOnly;
+        TextureFormat managed, target;
+        bool blank, square, colorKey;
+    };
+    const Case cases[] = {
+        {A8, A8, false, false, false, false, A8, A8, false, false, false}, // GL: always this
+        {A4, A8, false, false, false, false, A4, A4, false, false, false}, // a render-target candidate
+        {X8, A8, false, false, false, false, A8, X8, true, false, true},   // no alpha target: colour key
+        {X8, A8, true, false, false, false, X8, X8, false, false, false},  // "noex" keeps the target format
+        {A8, A4, false, true, false, false, A4, A4, true, false, false},   // "managetex"
+        {A8, A8, false, false, true, false, A8, A8, false, true, false},   // "mirror"
+        {A8, A8, false, false, false, true, A8, A8, false, true, false},   // a square-only device
+    };
+    for (const Case& c : cases) {
+        TextureFormatRule r =
+            TextureFormatRule::Decide(c.a, c.b, c.noEx, c.manageTex, c.mirror, c.squareOnly);
+        EXPECT_EQ(r.managedFormat, c.managed);
+        EXPECT_EQ(r.targetFormat, c.target);
+        EXPECT_EQ(r.blankTextureMode, c.blank);
+        EXPECT_EQ(r.squareTexturesOnly, c.square);
+        EXPECT_EQ(r.colorKeyWindows, c.colorKey);
+    }
+}
+
+TEST_F(TextureTest, CacheSharesAndRetries) {
+    TextureCache cache(&device);
+    EXPECT_TRUE(cache.Get("").Empty());
+    EXPECT_EQ(cache.LoadCount(), 0); // an empty path touches nothing
+    EXPECT_TRUE(cache.Get("Tex/late.png").Empty());
+    EXPECT_TRUE(cache.Get("Tex/late.png").Empty());
+    EXPECT_EQ(cache.LoadCount(), 2); // a missing file is tried every time
+    ASSERT_TRUE(test::WriteImage(dir / "Tex/late.png", 2, 2, [](int, int) { return 0xFFFFFFFFu; }));
+    TextureRegion late = cache.Get("Tex/late.png");
+    ASSERT_FALSE(late.Empty());
+    EXPECT_EQ(late.w, 2);
+
+    TextureRegion a = cache.Get("Tex/small.png");
+    TextureRegion b = cache.Get("Tex/small.png");
+    EXPECT_EQ(a.texture, b.texture);
+    EXPECT_EQ((std::array{a.x, a.y, a.w, a.h}), (std::array{0, 0, 4, 2}));
+    cache.Clear();
+    EXPECT_EQ(cache.Count(), 0u);
+    EXPECT_EQ(a.texture->Width(), 4); // still held here
+    EXPECT_NE(cache.Get("Tex/small.png").texture, a.texture);
+
+    // Ahead of time on the loader thread.
+    cache.Request("Tex/wide.png");
+    for (int i = 0; i < 500 && !cache.Contains("Tex/wide.png"); ++i)
+        SDL_Delay(10);
+    EXPECT_TRUE(cache.Contains("Tex/wide.png"));
+}
+
+} // namespace
+} // namespace banneret

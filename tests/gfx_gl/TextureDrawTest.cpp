@@ -1,0 +1,154 @@
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include "../gfx/ImageFiles.h"
+#include "TestPaths.h"
+#include "core/Paths.h"
+#include "gfx/DisplayAdapter.h"
+#include "gfx/GraphicsDevice.h"
+#include "gfx/Texture.h"
+#include "gfx/TextureCache.h"
+#include "gfx/TextureFormatRule.h"
+#include "platform/PlatformWindow.h"
+
+namespace banneret {
+namespace {
+
+struct TexVertex {
+    float x, y, z, u, v;
+};
+struct ColourVertex {
+    float x, y, z;
+    uint32_t argb;
+};
+
+// Draws in target pixels: x right, y down, as the 2D drawing code does.
+class TextureDrawTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SetGameRoot(dir.Path().string());
+        TextureFormatRule::Set(TextureFormatRule{});
+        ASSERT_TRUE(InitVideo());
+        ASSERT_TRUE(Succeeded(window.Create("test", 320, 240, false)));
+        ASSERT_TRUE(Succeeded(adapter.Create()));
+        ASSERT_TRUE(Succeeded(device.Create(adapter, window.Handle())));
+        ASSERT_TRUE(Succeeded(device.ApplyCaps(device.QueryCaps())));
+        TwoD();
+    }
+    // A reset sets the camera's states again; 2D drawing sets its own.
+    void TwoD() {
+        device.SetRenderState(RenderState::Lighting, 0);
+        device.SetRenderState(RenderState::FogEnable, 0);
+        device.SetRenderState(RenderState::ZEnable, 0);
+        device.SetTextureStageState(TextureStageState::MagFilter, TextureFilter::Point);
+        device.SetTextureStageState(TextureStageState::MinFilter, TextureFilter::Point);
+        device.SetTextureStageState(TextureStageState::MipFilter, TextureFilter::None);
+        device.SetTransform(TransformState::View, MatrixIdentity());
+        device.SetTransform(TransformState::Projection,
+                            MatrixMultiply(MatrixScaling(2, -2, 1), MatrixTranslation(-1, 1, 0)));
+    }
+    void TearDown() override {
+        device.Destroy();
+        window.Destroy();
+        SetGameRoot(".");
+    }
+    void Pixels(int w, int h) {
+        device.SetTransform(TransformState::World, MatrixScaling(1.0f / w, 1.0f / h, 1));
+    }
+    void DrawTexture(DeviceTexture* t, float w, float h) {
+        const TexVertex quad[4] = {{0, 0, 0, 0, 0}, {w, 0, 0, 1, 0}, {w, h, 0, 1, 1}, {0, h, 0, 0, 1}};
+        device.SetTexture(t);
+        device.SetVertexFormat(VertexFormat::Xyz | VertexFormat::Tex1);
+        ASSERT_EQ(device.DrawPrimitiveUP(PrimitiveType::TriangleFan, 2, quad, sizeof(TexVertex)), S_OK);
+    }
+    std::vector<uint8_t> Read(int32_t& w, int32_t& h) {
+        std::vector<uint8_t> rgba;
+        EXPECT_TRUE(device.ReadBackBuffer(rgba, w, h));
+        return rgba;
+    }
+    static std::array<int, 4> At(const std::vector<uint8_t>& rgba, int w, int x, int y) {
+        const uint8_t* p = &rgba[(static_cast<size_t>(y) * w + x) * 4];
+        return {p[0], p[1], p[2], p[3]};
+    }
+
+    test::ScratchDir dir;
+    PlatformWindow window;
+    DisplayAdapter adapter;
+    GraphicsDevice device;
+};
+
+TEST_F(TextureDrawTest, ImagesDrawUprightAndComeBackFromMemory) {
+    ASSERT_TRUE(test::WriteImage(dir / "Tex/quad.png", 2, 2, [](int x, int y) {
+        const uint32_t c[2][2] = {{0xFF0000FF, 0x00FF00FF}, {0x0000FFFF, 0xFFFFFFFF}};
+        return c[y][x];
+    }));
+    TextureCache cache(&device);
+    TextureRegion image = cache.Get("Tex/quad.png");
+    ASSERT_FALSE(image.Empty());
+    EXPECT_FALSE(image.texture->HasGLObject()); // made at first use
+
+    auto check = [&] {
+        device.BeginFrame(true);
+        Pixels(320, 240);
+        DrawTexture(image.texture.Get(), 320, 240);
+        int32_t w = 0, h = 0;
+        std::vector<uint8_t> rgba = Read(w, h);
+        device.EndFrame();
+        EXPECT_EQ(At(rgba, w, 80, 60), (std::array{255, 0, 0, 255}));  // top left
+        EXPECT_EQ(At(rgba, w, 240, 60), (std::array{0, 255, 0, 255})); // top right
+        EXPECT_EQ(At(rgba, w, 80, 180), (std::array{0, 0, 255, 255})); // bottom left
+    };
+    check();
+    EXPECT_EQ(image.texture->UploadCount(), 1);
+
+    // A lost device: managed textures leave GL and upload again from the pixels they kept, without
+    // the file.
+    std::filesystem::remove(dir / "Tex/quad.png");
+    device.DiscardManaged();
+    EXPECT_FALSE(image.texture->HasGLObject());
+    device.MarkLost();
+    ASSERT_EQ(device.CheckDevice(), S_OK);
+    TwoD();
+    check();
+    EXPECT_EQ(image.texture->UploadCount(), 2);
+}
+
+TEST_F(TextureDrawTest, RenderTargetsHoldWhatWasDrawnIntoThem) {
+    Texture target;
+    ASSERT_EQ(target.CreateBlank(&device, 64, 32), S_OK);
+    ASSERT_TRUE(target.Get()->HasGLObject()); // made at once on the device thread
+    ASSERT_EQ(device.SetRenderTarget(target.Get().Get()), S_OK);
+    device.Clear(0xFF0000FF, false); // blue
+    Pixels(64, 32);
+    const ColourVertex top[4] = {
+        {0, 0, 0, 0xFFFF0000}, {64, 0, 0, 0xFFFF0000}, {64, 16, 0, 0xFFFF0000}, {0, 16, 0, 0xFFFF0000}};
+    device.SetTexture(nullptr);
+    device.SetVertexFormat(VertexFormat::Xyz | VertexFormat::Diffuse);
+    ASSERT_EQ(device.DrawPrimitiveUP(PrimitiveType::TriangleFan, 2, top, sizeof(ColourVertex)), S_OK);
+    int32_t w = 0, h = 0;
+    std::vector<uint8_t> rgba = Read(w, h);
+    ASSERT_EQ(w, 64);
+    ASSERT_EQ(h, 32);
+    EXPECT_EQ(At(rgba, w, 10, 4), (std::array{255, 0, 0, 255}));
+    EXPECT_EQ(At(rgba, w, 10, 28), (std::array{0, 0, 255, 255}));
+
+    // Drawn onto the back buffer, the target reads the same way up.
+    ASSERT_EQ(device.SetRenderTarget(nullptr), S_OK);
+    device.BeginFrame(true);
+    Pixels(320, 240);
+    DrawTexture(target.Get().Get(), 320, 240);
+    rgba = Read(w, h);
+    EXPECT_EQ(At(rgba, w, 160, 30), (std::array{255, 0, 0, 255}));
+    EXPECT_EQ(At(rgba, w, 160, 210), (std::array{0, 0, 255, 255}));
+    device.EndFrame();
+
+    // Drawing into a texture that is not a render target is refused.
+    Texture plain;
+    ASSERT_TRUE(test::WriteImage(dir / "Tex/p.png", 2, 2, [](int, int) { return 0xFFFFFFFFu; }));
+    ASSERT_EQ(plain.LoadFromFile(&device, "Tex/p.png"), S_OK);
+    EXPECT_EQ(device.SetRenderTarget(plain.Get().Get()), E_INVALIDARG);
+}
+
+} // namespace
+} // namespace banneret
