@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/CommandLine.h"
+#include "app/DataChecker.h"
 #include "app/GameApp.h"
 #include "app/SplashWindow.h"
 #include "core/Paths.h"
@@ -26,6 +27,8 @@ int RunApplication(int argc, char** argv) {
         std::fputs(CommandLineUsage(), stdout);
         return 0;
     }
+    if (options.check)
+        return RunDataCheck(options.dataDir);
     std::error_code ec;
     if (!std::filesystem::is_directory(options.dataDir, ec)) {
         std::fprintf(stderr, "banneret: %s: no such game folder\n", options.dataDir.c_str());

@@ -7,7 +7,8 @@ namespace banneret {
 const char* CommandLineUsage() {
     return "usage: banneret [--data DIR] [--windowed W H] [--mute]\n"
            "                [--frames N] [--screenshot FILE] [--shots DIR] [--dump FILE]\n"
-           "                [--replay FILE] [--seed N] [--fixed-step] [--instance-dir DIR]\n";
+           "                [--replay FILE] [--seed N] [--fixed-step] [--instance-dir DIR]\n"
+           "       banneret --check [DIR]\n";
 }
 
 bool ParseCommandLine(const std::vector<std::string>& args, AppOptions& out, std::string& error) {
@@ -74,6 +75,10 @@ bool ParseCommandLine(const std::vector<std::string>& args, AppOptions& out, std
             if (!integer(240, 16384, n))
                 return false;
             o.windowedHeight = static_cast<int32_t>(n);
+        } else if (a == "--check") {
+            o.check = true;
+            if (i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0)
+                o.dataDir = args[++i];
         } else if (a == "--help" || a == "-h") {
             o.help = true;
         } else {

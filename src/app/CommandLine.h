@@ -21,6 +21,7 @@ struct AppOptions {
     int32_t windowedWidth = 0;     // --windowed W H
     int32_t windowedHeight = 0;
     bool help = false;
+    bool check = false;            // --check [DIR]: check the game folder's data and exit
 };
 
 // Parses argv; false with `error` set on a bad or unknown option.

@@ -79,6 +79,13 @@ void LoadLabelOverrides(const std::string& path) {
     }
 }
 
+bool IsKnownLabel(std::string_view key) {
+    for (const Builtin& b : builtins)
+        if (key == b.key)
+            return true;
+    return false;
+}
+
 void ClearLabelOverrides() {
     std::lock_guard guard(lock);
     overrides.clear();

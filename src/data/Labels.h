@@ -13,6 +13,8 @@ std::string Label(std::string_view key);
 // Reads overrides; a missing file keeps the defaults, a malformed one is reported on stderr.
 // Later files replace earlier overrides of the same key.
 void LoadLabelOverrides(const std::string& path = "system/Labels.xml");
+// True when the program has a fixed text with this key.
+bool IsKnownLabel(std::string_view key);
 // Drops every override (tests, and a fresh start on another game folder).
 void ClearLabelOverrides();
 

@@ -81,5 +81,8 @@ printf '<System name="x"><Display>' > "$WORK/broken/System/System.xml"
 rc=$?
 if [ $rc -eq 0 ] && grep -q "System/System.xml: cannot be read" "$WORK/err5"; then pass "broken system file: message and exit 0"; else fail "broken system file: rc=$rc $(cat "$WORK/err5")"; fi
 
+# 5. The data checker passes on the shipped game.
+if "$GAME_BIN" --check "$GAME_DIR" >"$WORK/check.out" 2>&1; then pass "data check of the shipped game"; else fail "data check: $(cat "$WORK/check.out")"; fi
+
 if [ $failures -ne 0 ]; then echo "$failures end-to-end check(s) failed"; exit 1; fi
 echo "all end-to-end checks passed"

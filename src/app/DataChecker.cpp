@@ -1,0 +1,233 @@
+#include "app/DataChecker.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <set>
+
+#include "core/Number.h"
+#include "core/Paths.h"
+#include "data/Labels.h"
+#include "data/XmlNode.h"
+#include "data/XmlNodeList.h"
+
+namespace banneret {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// "line 12: message" from the XML layer becomes line 12 and "message".
+void SplitParserMessage(const std::string& message, int32_t& line, std::string& what) {
+    line = 0;
+    what = message.empty() ? std::string("not well-formed XML") : message;
+    if (message.rfind("line ", 0) != 0)
+        return;
+    size_t colon = message.find(": ");
+    if (colon == std::string::npos)
+        return;
+    int32_t n = 0;
+    if (ParseInt32(std::string_view(message).substr(5, colon - 5), n) && n > 0) {
+        line = n;
+        what = message.substr(colon + 2);
+    }
+}
+
+} // namespace
+
+std::string CheckProblem::Text() const {
+    return line > 0 ? path + ":" + std::to_string(line) + ": " + what : path + ": " + what;
+}
+
+void DataChecker::Report(const std::string& path, int32_t line, const std::string& what) {
+    problems.push_back({path, line, what});
+}
+
+void DataChecker::Report(const XmlNode& node, const std::string& what) {
+    std::string path = node.DocumentPath();
+    const std::string& root = GameRoot();
+    if (path.rfind(root + "/", 0) == 0)
+        path = path.substr(root.size() + 1);
+    Report(path, node.GetLine(), what);
+}
+
+bool DataChecker::Load(const std::string& path, XmlNode& root, bool required) {
+    if (!FileExists(path)) {
+        if (required)
+            Report(path, 0, "missing");
+        return false;
+    }
+    if (Failed(root.Load(path))) {
+        int32_t line = 0;
+        std::string what;
+        SplitParserMessage(XmlNode::LastError(), line, what);
+        Report(path, line, what);
+        return false;
+    }
+    return true;
+}
+
+void DataChecker::Run() {
+    problems.clear();
+    CheckEveryXmlFile();
+    CheckSystemFile();
+    CheckConfig();
+    CheckSystemMessages();
+    CheckLabels();
+    CheckGlobalFlags();
+    CheckSplash();
+    std::stable_sort(problems.begin(), problems.end(), [](const CheckProblem& a, const CheckProblem& b) {
+        return a.path != b.path ? a.path < b.path : a.line < b.line;
+    });
+    // A file that does not parse is met by the sweep over every file and by its own check: say it once.
+    problems.erase(std::unique(problems.begin(), problems.end(),
+                               [](const CheckProblem& a, const CheckProblem& b) {
+                                   return a.path == b.path && a.line == b.line && a.what == b.what;
+                               }),
+                   problems.end());
+}
+
+void DataChecker::CheckEveryXmlFile() {
+    const fs::path root(GameRoot());
+    std::error_code ec;
+    std::vector<std::string> files;
+    for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::recursive_directory_iterator();
+         it.increment(ec)) {
+        const fs::path rel = fs::relative(it->path(), root, ec);
+        if (it->is_directory() && rel == "Save") {
+            it.disable_recursion_pending(); // written by the game, read by the save windows
+            continue;
+        }
+        std::string ext = it->path().extension().string();
+        std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+        if (it->is_regular_file() && ext == ".xml")
+            files.push_back(rel.generic_string());
+    }
+    std::sort(files.begin(), files.end());
+    for (const std::string& file : files) {
+        XmlNode doc;
+        Load(file, doc, true);
+    }
+}
+
+void DataChecker::CheckSystemFile() {
+    XmlNode root;
+    if (!Load("System/System.xml", root, true))
+        return;
+    if (root.GetAttrString("name").empty())
+        Report(root, "the root element needs a \"name\": the game's title");
+}
+
+void DataChecker::CheckConfig() {
+    XmlNode root;
+    if (!Load("system/config.xml", root, false))
+        return;
+    XmlNode e;
+    if (Succeeded(root.SelectNode("display", e))) {
+        for (const char* key : {"width", "height"}) {
+            int32_t v = e.GetAttrInt(key);
+            if (e.HasAttr(key) && (v < 320 || v > 16384))
+                Report(e, std::string("\"") + key + "\" " + std::to_string(v) + " is outside 320..16384");
+        }
+    }
+    for (const char* section : {"BGM", "Sound"}) {
+        if (Succeeded(root.SelectNode(section, e))) {
+            int32_t v = e.GetAttrInt("vol");
+            if (v < -10000 || v > 0)
+                Report(e, std::string(section) + " \"vol\" " + std::to_string(v) + " is outside -10000..0");
+        }
+    }
+}
+
+void DataChecker::CheckSystemMessages() {
+    XmlNode root;
+    if (!Load("system/SystemMsg.xml", root, true))
+        return;
+    XmlNodeList list;
+    list.SelectNodes(root, "Msg");
+    std::set<std::string> seen;
+    for (int32_t i = 0; i < list.Count(); ++i) {
+        XmlNode msg = list.Item(i);
+        std::string name = msg.GetAttrString("name");
+        if (name.empty() || msg.GetAttrString("str").empty())
+            Report(msg, "a Msg needs both \"name\" and \"str\"; this one is skipped");
+        else if (!seen.insert(name).second)
+            Report(msg, "Msg \"" + name + "\" is defined again and replaces the earlier text");
+    }
+}
+
+void DataChecker::CheckLabels() {
+    XmlNode root;
+    if (!Load("system/Labels.xml", root, false))
+        return;
+    XmlNodeList list;
+    list.SelectNodes(root, "Label");
+    for (int32_t i = 0; i < list.Count(); ++i) {
+        XmlNode label = list.Item(i);
+        std::string key = label.GetAttrString("key");
+        if (key.empty())
+            Report(label, "a Label needs a \"key\"");
+        else if (!IsKnownLabel(key))
+            Report(label, "no fixed text has the key \"" + key + "\"");
+    }
+}
+
+void DataChecker::CheckGlobalFlags() {
+    XmlNode root;
+    if (!Load("System/GlobalFlg.xml", root, false))
+        return;
+    XmlNodeList list;
+    list.SelectNodes(root, "Flg");
+    std::map<std::string, int32_t> names;
+    std::map<int32_t, std::string> numbers;
+    for (int32_t i = 0; i < list.Count(); ++i) {
+        XmlNode flg = list.Item(i);
+        int32_t no = flg.GetAttrInt("no");
+        std::string name = flg.GetAttrString("name");
+        if (name.empty() || no == 0) {
+            Report(flg, "a Flg needs a \"name\" and a \"no\" other than 0");
+            continue;
+        }
+        if (no < 1 || no > 2047)
+            Report(flg, "flag \"" + name + "\" has number " + std::to_string(no) + ", outside 1..2047");
+        if (!names.emplace(name, no).second)
+            Report(flg, "flag \"" + name + "\" is numbered again; the first number wins");
+        else if (auto other = numbers.find(no); other != numbers.end())
+            Report(flg, "flag \"" + name + "\" shares number " + std::to_string(no) + " with \"" + other->second + "\"");
+        else
+            numbers.emplace(no, name);
+    }
+}
+
+void DataChecker::CheckSplash() {
+    const std::string path = "System/NowLoading.bmp";
+    if (!FileExists(path))
+        return; // the built-in picture is shown
+    SDL_Surface* picture = SDL_LoadBMP(ResolvePath(path).c_str());
+    if (!picture) {
+        Report(path, 0, std::string("not a readable BMP picture: ") + SDL_GetError());
+        return;
+    }
+    SDL_FreeSurface(picture);
+}
+
+int RunDataCheck(const std::string& dir) {
+    std::error_code ec;
+    if (!fs::is_directory(dir, ec)) {
+        std::fprintf(stderr, "%s: no such game folder\n", dir.c_str());
+        return 2;
+    }
+    SetGameRoot(dir);
+    DataChecker checker;
+    checker.Run();
+    for (const CheckProblem& p : checker.Problems())
+        std::fprintf(stderr, "%s\n", p.Text().c_str());
+    std::printf("%s: %zu problem%s\n", dir.c_str(), checker.Problems().size(),
+                checker.Problems().size() == 1 ? "" : "s");
+    return checker.Problems().empty() ? 0 : 1;
+}
+
+} // namespace banneret

@@ -1,0 +1,58 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "TestPaths.h"
+#include "app/DataChecker.h"
+#include "core/Paths.h"
+
+namespace banneret {
+namespace {
+
+std::vector<std::string> CheckFolder(const std::filesystem::path& dir) {
+    SetGameRoot(dir.string());
+    DataChecker checker;
+    checker.Run();
+    SetGameRoot(".");
+    std::vector<std::string> lines;
+    for (const CheckProblem& p : checker.Problems())
+        lines.push_back(p.Text());
+    return lines;
+}
+
+TEST(DataChecker, ReportsEveryPlantedFault) {
+    std::vector<std::string> lines = CheckFolder(test::FixtureDir() / "check" / "broken");
+    const std::vector<std::string> expected = {
+        "Event/Broken.xml:4: Opening and ending tag mismatch: Mode line 3 and Event",
+        "System/GlobalFlg.xml:4: flag \"b\" shares number 1 with \"a\"",
+        "System/GlobalFlg.xml:5: flag \"c\" has number 4000, outside 1..2047",
+        "System/GlobalFlg.xml:6: flag \"a\" is numbered again; the first number wins",
+        "System/Labels.xml:4: no fixed text has the key \"progress.typo\"",
+        "System/NowLoading.bmp: not a readable BMP picture",
+        "System/System.xml:2: the root element needs a \"name\": the game's title",
+        "System/SystemMsg.xml:4: Msg \"save\" is defined again and replaces the earlier text",
+        "System/SystemMsg.xml:5: a Msg needs both \"name\" and \"str\"; this one is skipped",
+        "System/config.xml:1: \"width\" 100 is outside 320..16384",
+        "System/config.xml:1: BGM \"vol\" 500 is outside -10000..0",
+    };
+    for (const std::string& want : expected) {
+        bool found = std::any_of(lines.begin(), lines.end(),
+                                 [&](const std::string& l) { return l.rfind(want, 0) == 0; });
+        EXPECT_TRUE(found) << "missing: " << want;
+    }
+    EXPECT_EQ(lines.size(), expected.size()) << ::testing::PrintToString(lines);
+}
+
+TEST(DataChecker, ShippedGameIsClean) {
+    std::vector<std::string> lines = CheckFolder(test::SourceDir() / "game");
+    EXPECT_TRUE(lines.empty()) << ::testing::PrintToString(lines);
+}
+
+TEST(DataChecker, MissingRequiredFiles) {
+    test::ScratchDir dir;
+    std::vector<std::string> lines = CheckFolder(dir.Path());
+    EXPECT_EQ(lines, (std::vector<std::string>{"System/System.xml: missing", "system/SystemMsg.xml: missing"}));
+}
+
+} // namespace
+} // namespace banneret
