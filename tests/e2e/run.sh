@@ -81,7 +81,18 @@ printf '<System name="x"><Display>' > "$WORK/broken/System/System.xml"
 rc=$?
 if [ $rc -eq 0 ] && grep -q "System/System.xml: cannot be read" "$WORK/err5"; then pass "broken system file: message and exit 0"; else fail "broken system file: rc=$rc $(cat "$WORK/err5")"; fi
 
-# 5. The data checker passes on the shipped game.
+# 5. The attract replay plays to its end and writes its screenshots.
+"$GAME_BIN" --data "$GAME_DIR" --instance-dir "$WORK/i6" --fixed-step --seed 1 --replay "$GAME_DIR/Replay/attract.txt" \
+  --frames 100000 --shots "$WORK/shots" --dump "$WORK/attract.json" 2>"$WORK/err6"
+rc=$?
+shots=$(ls "$WORK/shots" 2>/dev/null | wc -l)
+if [ $rc -eq 0 ] && [ "$shots" -ge 2 ] && [ "$(json_get "$WORK/attract.json" frames)" -lt 100000 ]; then
+  pass "attract replay ran to its end ($shots screenshots)"
+else
+  fail "attract replay: rc=$rc shots=$shots $(cat "$WORK/err6")"
+fi
+
+# 6. The data checker passes on the shipped game.
 if "$GAME_BIN" --check "$GAME_DIR" >"$WORK/check.out" 2>&1; then pass "data check of the shipped game"; else fail "data check: $(cat "$WORK/check.out")"; fi
 
 if [ $failures -ne 0 ]; then echo "$failures end-to-end check(s) failed"; exit 1; fi
