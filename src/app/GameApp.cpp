@@ -10,6 +10,7 @@
 #include "core/Random.h"
 #include "data/Labels.h"
 #include "data/XmlNode.h"
+#include "gfx/TextureFormatRule.h"
 #include "game/SoundSink.h"
 #include "game/SystemMessageSink.h"
 
@@ -143,8 +144,11 @@ Result GameApp::Initialise() {
         return r;
     if (Result r = graphics.Create(adapter, window.Handle()); Failed(r))
         return r;
-    // Default render states, the light and the camera from the back-buffer size.
-    if (Result r = graphics.ApplyCaps(graphics.QueryCaps()); Failed(r))
+    // The texture formats of the whole program, then the default render states, the light and the
+    // camera from the back-buffer size.
+    const DeviceCaps caps = graphics.QueryCaps();
+    TextureFormatRule::Apply(adapter, caps, noEx, config.manageTextures, mirror);
+    if (Result r = graphics.ApplyCaps(caps); Failed(r))
         return r;
 
     {
