@@ -125,5 +125,23 @@ TEST_F(PlaneListTest, FilesThatIncludeThemselvesFail) {
     EXPECT_TRUE(planeFiles.Get("System/Self.xml"));
 }
 
+TEST(SystemPlanes, TheShippedFileLoads) {
+    SetGameRoot((test::SourceDir() / "game").string());
+    GraphicsDevice device;
+    TextureCache textures(&device);
+    PlaneFileCache planeFiles(&textures);
+    RegionList planes;
+    ASSERT_EQ(planes.LoadFile(PlaneSources{&textures, &planeFiles}, "System/SystemPlane.xml", false), S_OK);
+    for (const char* name : {"cursor", "white", "N0", "N9", "hpbar"})
+        EXPECT_FALSE(planes.Find(name).Empty()) << name;
+    // Every plane lies inside its image.
+    for (const auto& [name, r] : planes.Entries()) {
+        EXPECT_GT(r.w, 0) << name;
+        EXPECT_LE(r.x + r.w, r.texture->Width()) << name;
+        EXPECT_LE(r.y + r.h, r.texture->Height()) << name;
+    }
+    SetGameRoot(".");
+}
+
 } // namespace
 } // namespace banneret
