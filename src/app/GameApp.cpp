@@ -172,7 +172,11 @@ Result GameApp::Initialise() {
         ProgressText soundProgress(splash, Label("progress.sound"), !fullScreen);
         if (Result r = sounds.Init(); Failed(r))
             return r;
-        music.LoadDefinitions("System/BGMDefine.xml");
+        // A missing device or soundfont leaves the music silent; System/BGMDefine.xml is read here.
+        BgmPlayer::Options musicOptions;
+        musicOptions.soundFont = config.soundFont;
+        music.Init(musicOptions);
+        ApplyVolumes(); // before the first note
         music.Play("world"); // a missing definition is ignored
     }
     {
@@ -199,7 +203,7 @@ Result GameApp::Initialise() {
 }
 
 void GameApp::ApplyVolumes() {
-    music.SetVolume(options.mute ? SilentVolume : config.bgmVolume);
+    music.SetMasterVolume(options.mute ? SilentVolume : config.bgmVolume);
     sounds.SetMasterVolume(options.mute ? SilentVolume : config.soundVolume);
 }
 
@@ -410,9 +414,9 @@ void GameApp::SetActive(bool on) {
     active = on;
     if (on) {
         window.Raise();
-        music.SetVolume(options.mute ? SilentVolume : config.bgmVolume);
+        music.SetMasterVolume(options.mute ? SilentVolume : config.bgmVolume);
     } else {
-        music.SetVolume(SilentVolume);
+        music.SetMasterVolume(SilentVolume);
     }
 }
 
@@ -476,7 +480,7 @@ void GameApp::HandleControlMessage(const ControlMessage& message) {
         break;
     case ControlKind::BgmVolume:
         config.bgmVolume = c.lParam;
-        music.SetVolume(options.mute ? SilentVolume : config.bgmVolume);
+        music.SetMasterVolume(options.mute ? SilentVolume : config.bgmVolume);
         break;
     case ControlKind::SoundVolume:
         config.soundVolume = c.lParam;
@@ -580,7 +584,7 @@ void GameApp::WriteDump(JsonWriter& json) const {
     json.Int(h);
     json.EndArray();
     json.Key("bgm_volume");
-    json.Int(music.Volume());
+    json.Int(music.MasterVolume());
     json.Key("sound_volume");
     json.Int(sounds.MasterVolume());
     json.Key("window_skin");

@@ -26,8 +26,10 @@ void SystemConfig::Read(const XmlNode& root) {
         emulateSoftwareVertex = emulation.find('v') != std::string::npos;
         emulateReference = emulation.find('d') != std::string::npos;
     }
-    if (Succeeded(root.SelectNode("BGM", e)))
+    if (Succeeded(root.SelectNode("BGM", e))) {
         bgmVolume = e.GetAttrInt("vol");
+        soundFont = e.GetAttrString("soundfont");
+    }
     if (Succeeded(root.SelectNode("Sound", e)))
         soundVolume = e.GetAttrInt("vol");
     if (Succeeded(root.SelectNode("Window", e)))

@@ -17,6 +17,7 @@ struct SystemConfig {
     bool emulateSoftwareVertex = false;
     float adjust = 0.0f;
     int32_t bgmVolume = 0;
+    std::string soundFont; // "BGM" "soundfont": the General MIDI soundfont; "" = the system's default
     int32_t soundVolume = 0;
     int32_t windowTexture = 0;
     bool noCache = false;

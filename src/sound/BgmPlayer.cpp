@@ -1,0 +1,151 @@
+#include "sound/BgmPlayer.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "core/Paths.h"
+#include "data/XmlNode.h"
+#include "data/XmlNodeList.h"
+
+namespace banneret {
+
+namespace {
+
+const char* const DefinitionsPath = "System/BGMDefine.xml";
+constexpr int32_t Silent = -10000;
+
+} // namespace
+
+BgmPlayer::BgmPlayer() = default;
+
+BgmPlayer::~BgmPlayer() {
+    Shutdown();
+}
+
+Result BgmPlayer::Init(const Options& options) {
+    Shutdown();
+    device = AudioDevice::Acquire(options.deviceName);
+    std::string soundFont = options.soundFont.empty() ? std::string(DefaultSoundFont) : options.soundFont;
+    if (!device->IsSilent())
+        stream.Open(soundFont, device, options.renderThread);
+    ApplyTrackVolume();
+    if (!FileExists(DefinitionsPath)) {
+        std::fprintf(stderr, "%s: missing; no music is defined\n", DefinitionsPath);
+        return S_OK;
+    }
+    LoadTracks(DefinitionsPath);
+    return S_OK;
+}
+
+Result BgmPlayer::LoadTracks(const std::string& path) {
+    tracks.clear();
+    XmlNode root;
+    if (Result r = root.Load(path); Failed(r)) {
+        std::fprintf(stderr, "%s: %s\n", path.c_str(),
+                     FileExists(path) ? ("cannot be read: " + XmlNode::LastError()).c_str() : "missing");
+        return r;
+    }
+    XmlNodeList files;
+    files.SelectNodes(root, "File");
+    for (int32_t i = 0; i < files.Count(); ++i) {
+        XmlNode file = files.Item(i);
+        BgmTrack track;
+        track.path = file.GetAttrString("path");
+        if (track.path.empty())
+            continue;
+        track.vol = file.GetAttrInt("vol");
+        track.loopS = file.GetAttrInt("loop_s");
+        tracks[file.GetAttrString("name")] = track;
+    }
+    return S_OK;
+}
+
+Result BgmPlayer::LoadSequence(const std::string& path, Ref<MidiSequence>& out) {
+    auto it = cache.find(path);
+    if (it != cache.end()) {
+        out = it->second;
+        return S_OK;
+    }
+    std::string error;
+    Ref<MidiSequence> sequence;
+    if (Result r = MidiSequence::Load(path, sequence, &error); Failed(r)) {
+        std::fprintf(stderr, "%s: cannot be played: %s\n", path.c_str(), error.c_str());
+        return r;
+    }
+    cache.emplace(path, sequence);
+    out = std::move(sequence);
+    return S_OK;
+}
+
+Result BgmPlayer::Play(const std::string& name) {
+    if (name == "_mute")
+        ApplyVolume(Silent);
+    else if (name == "_replay")
+        ApplyTrackVolume();
+    if (name == "_stop") {
+        Stop();
+        return S_OK;
+    }
+    auto it = tracks.find(name);
+    if (it == tracks.end())
+        return E_INVALIDARG;
+    const BgmTrack& track = it->second;
+    if (track.path == currentPath)
+        return S_FALSE;
+    Ref<MidiSequence> sequence;
+    // A track that cannot be loaded does not become current: the music that plays keeps its own
+    // volume and loop point.
+    if (Result r = LoadSequence(track.path, sequence); Failed(r))
+        return r;
+    currentPath = track.path;
+    trackVolume = track.vol;
+    trackLoopStart = track.loopS;
+    int64_t loopTick = trackLoopStart > 0 ? sequence->TicksFromMusicTime(trackLoopStart) : 0;
+    stream.Start(sequence, loopTick);
+    ApplyTrackVolume();
+    return S_OK;
+}
+
+Result BgmPlayer::Preload(const std::string& name) {
+    auto it = tracks.find(name);
+    if (it == tracks.end())
+        return E_INVALIDARG;
+    Ref<MidiSequence> sequence;
+    return LoadSequence(it->second.path, sequence);
+}
+
+void BgmPlayer::SetMasterVolume(int32_t volume) {
+    masterVolume = volume;
+    ApplyTrackVolume();
+}
+
+void BgmPlayer::ApplyTrackVolume() {
+    ApplyVolume(static_cast<int32_t>(std::clamp<int64_t>(int64_t(trackVolume) + masterVolume, MinVolume, 0)));
+}
+
+void BgmPlayer::ApplyVolume(int32_t volume) {
+    appliedVolume = volume;
+    stream.SetVolume(volume);
+}
+
+void BgmPlayer::ClearCache() {
+    cache.clear();
+}
+
+void BgmPlayer::Stop() {
+    currentPath.clear();
+    trackVolume = 0;
+    trackLoopStart = 0;
+    ApplyVolume(Silent);
+    stream.Stop();
+}
+
+void BgmPlayer::Shutdown() {
+    stream.Close();
+    currentPath.clear();
+    trackVolume = trackLoopStart = 0;
+    cache.clear();
+    device = nullptr;
+}
+
+} // namespace banneret
