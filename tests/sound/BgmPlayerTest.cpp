@@ -1,0 +1,141 @@
+#include <gtest/gtest.h>
+
+#include "SoundTestFiles.h"
+#include "TestPaths.h"
+#include "core/Paths.h"
+#include "data/XmlNode.h"
+#include "data/XmlNodeList.h"
+#include "sound/BgmPlayer.h"
+
+namespace banneret {
+namespace {
+
+using namespace test;
+
+// On OpenAL's null output with the soundfont, and with a device that does not open: the names,
+// volumes and results are the same.
+class BgmPlayerTest : public ::testing::TestWithParam<const char*> {
+protected:
+    void SetUp() override {
+        dir.Write("Sound/a.mid", FourNotes(96));
+        dir.Write("Sound/b.mid", FourNotes(480));
+        dir.Write("Sound/c.mid", FourNotes(480));
+        dir.Write("Sound/broken.mid", FourNotes(96).substr(0, 30));
+        dir.Write("System/BGMDefine.xml", R"(<BGMDefine>
+  <File name="a" path="Sound/a.mid" vol="-500"/>
+  <File name="b" path="Sound/b.mid" vol="-3000" loop_s="1536"/>
+  <File name="late" path="Sound/c.mid" vol="-100" loop_s="99999"/>
+  <File name="broken" path="Sound/broken.mid" vol="-2000" loop_s="768"/>
+  <File name="nopath" vol="-100"/>
+</BGMDefine>)");
+        SetGameRoot(dir.Path().string());
+        BgmPlayer::Options options;
+        options.deviceName = GetParam();
+        options.renderThread = false;
+        ASSERT_EQ(music.Init(options), S_OK);
+        sounding = std::string(GetParam()).empty();
+        ASSERT_EQ(music.IsSounding(), sounding) << "run with ALSOFT_DRIVERS=null and timgm6mb-soundfont";
+    }
+
+    ScratchDir dir;
+    BgmPlayer music;
+    bool sounding = false;
+};
+
+TEST_P(BgmPlayerTest, TheSameTrackGoesOnAndStopThenPlayRestartsIt) {
+    EXPECT_EQ(music.Play("a"), S_OK);
+    EXPECT_EQ(music.CurrentPath(), "Sound/a.mid");
+    music.Pump();
+    int64_t played = music.Stream().Position();
+    EXPECT_EQ(played > 0, sounding);
+    EXPECT_EQ(music.Play("a"), S_FALSE);
+    EXPECT_EQ(music.Stream().Position(), played); // not restarted
+
+    EXPECT_EQ(music.Play("_stop"), S_OK);
+    EXPECT_EQ(music.CurrentPath(), "");
+    EXPECT_EQ(music.AppliedVolume(), -10000);
+    EXPECT_EQ(music.Play("a"), S_OK);
+    EXPECT_EQ(music.Stream().Position(), 0); // from the beginning
+    EXPECT_EQ(music.AppliedVolume(), -500);
+}
+
+TEST_P(BgmPlayerTest, VolumeIsTrackPlusMasterClampedAndMuteReplayToggleIt) {
+    struct Case {
+        const char* track;
+        int32_t master;
+        int32_t expected;
+    };
+    const Case cases[] = {{"a", 0, -500}, {"a", 800, 0}, {"b", -8000, -9600}, {"b", -1000, -4000}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.track) + " " + std::to_string(c.master));
+        music.Play(c.track);
+        music.SetMasterVolume(c.master); // applies to the playing track at once
+        EXPECT_EQ(music.AppliedVolume(), c.expected);
+    }
+    EXPECT_EQ(music.Play("_mute"), E_INVALIDARG); // no track carries the name
+    EXPECT_EQ(music.AppliedVolume(), -10000);
+    EXPECT_EQ(music.CurrentPath(), "Sound/b.mid");
+    EXPECT_EQ(music.Play("_replay"), E_INVALIDARG);
+    EXPECT_EQ(music.AppliedVolume(), -4000);
+}
+
+TEST_P(BgmPlayerTest, AFailedTrackLeavesTheMusicThatPlays) {
+    EXPECT_EQ(music.Play("unknown"), E_INVALIDARG);
+    ASSERT_EQ(music.Play("b"), S_OK);
+    int64_t loopStart = music.Stream().LoopStartSample();
+    EXPECT_EQ(music.Play("broken"), E_FAIL);
+    EXPECT_EQ(music.Play("broken"), E_FAIL); // never becomes current, so no S_FALSE
+    EXPECT_EQ(music.CurrentPath(), "Sound/b.mid");
+    EXPECT_EQ(music.TrackVolume(), -3000);
+    EXPECT_EQ(music.TrackLoopStart(), 1536);
+    EXPECT_EQ(music.AppliedVolume(), -3000);
+    EXPECT_EQ(music.Stream().LoopStartSample(), loopStart);
+    EXPECT_EQ(music.Tracks().count("nopath"), 0u); // a File without a path is skipped
+}
+
+TEST_P(BgmPlayerTest, LoopStartIsMusicTimeInTheFilesDivision) {
+    ASSERT_EQ(music.Play("b"), S_OK); // 480 a quarter, loop_s 1536 = two quarters = 1 s
+    EXPECT_EQ(music.TrackLoopStart(), 1536);
+    if (sounding) {
+        EXPECT_EQ(music.Stream().LoopStartSample(), 44100);
+        EXPECT_EQ(music.Stream().EndSample(), 2 * 44100);
+    }
+    ASSERT_EQ(music.Play("late"), S_OK); // beyond the end: the whole piece
+    EXPECT_EQ(music.TrackLoopStart(), 99999);
+    if (sounding) {
+        EXPECT_EQ(music.Stream().LoopStartSample(), 0);
+    }
+}
+
+TEST_P(BgmPlayerTest, PreloadAndClearCache) {
+    EXPECT_EQ(music.Preload("unknown"), E_INVALIDARG);
+    EXPECT_EQ(music.Preload("broken"), E_FAIL);
+    EXPECT_EQ(music.Preload("a"), S_OK);
+    EXPECT_EQ(music.Preload("late"), S_OK);
+    EXPECT_EQ(music.CachedCount(), 2u);
+    music.ClearCache();
+    EXPECT_EQ(music.CachedCount(), 0u);
+    EXPECT_EQ(music.Play("a"), S_OK);
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, BgmPlayerTest, ::testing::Values("", "banneret-no-such-device"),
+                         [](const auto& info) {
+                             return std::string(info.param).empty() ? "Null" : "Silent";
+                         });
+
+TEST(BgmPlayerShipped, EveryTrackOfTheGameLoadsAndWorldIsDefined) {
+    SetGameRoot((SourceDir() / "game").string());
+    BgmPlayer music;
+    BgmPlayer::Options options;
+    options.deviceName = "banneret-no-such-device"; // the files are the point here
+    ASSERT_EQ(music.Init(options), S_OK);
+    EXPECT_EQ(music.Tracks().count("world"), 1u);
+    EXPECT_GE(music.Tracks().size(), 3u);
+    for (const auto& [name, track] : music.Tracks()) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(music.Preload(name), S_OK);
+    }
+}
+
+} // namespace
+} // namespace banneret
