@@ -4,7 +4,8 @@
 #   scripts/fuzz.sh [TARGET|all] [SECONDS]   build the fuzz programs with clang and run TARGET (default:
 #                                           all; or several, comma-separated) for SECONDS each (default
 #                                           20) over its seeds
-#   scripts/fuzz.sh tsan                    build the loader-thread tests with ThreadSanitizer, run them
+#   scripts/fuzz.sh tsan                    build the loader-thread and cache tests with ThreadSanitizer,
+#                                           run them
 #   scripts/fuzz.sh list                    name the fuzz targets
 #
 # Each run starts from fuzz/corpus/<target> and fuzz/regressions/<target>; what it learns is kept in
@@ -97,10 +98,11 @@ run_fuzz() {
     [ "$failed" -eq 0 ] || die "a fuzz target found a problem: inputs are under $BUILD/crashes/"
 }
 
-# The loader-thread tests (tests/data/Loader*Test.cpp) under ThreadSanitizer.
+# The loader-thread tests and those of the caches built on them (tests/data/Loader*Test.cpp,
+# tests/data/ResourceCache*Test.cpp) under ThreadSanitizer.
 run_tsan() {
     shopt -s nullglob
-    local files=(tests/data/Loader*Test.cpp)
+    local files=(tests/data/Loader*Test.cpp tests/data/ResourceCache*Test.cpp)
     shopt -u nullglob
     if [ "${#files[@]}" -eq 0 ]; then
         echo "fuzz.sh tsan: no loader-thread tests yet (tests/data/Loader*Test.cpp); nothing to run"
