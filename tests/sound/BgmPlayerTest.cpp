@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "SoundTestFiles.h"
 #include "TestPaths.h"
 #include "core/Paths.h"
@@ -122,6 +125,24 @@ INSTANTIATE_TEST_SUITE_P(Devices, BgmPlayerTest, ::testing::Values("", "banneret
                          [](const auto& info) {
                              return std::string(info.param).empty() ? "Null" : "Silent";
                          });
+
+// The music thread keeps the source fed on its own, well ahead of what has been heard: more than the
+// 200 ms the frame loop may sleep while the window is inactive.
+TEST(BgmPlayerThread, RendersAheadWithoutTheFrameLoop) {
+    ScratchDir dir;
+    dir.Write("Sound/long.mid", FourNotes()); // 2 s: no repeat within the test
+    dir.Write("System/BGMDefine.xml", R"(<BGMDefine><File name="long" path="Sound/long.mid"/></BGMDefine>)");
+    SetGameRoot(dir.Path().string());
+    BgmPlayer music;
+    ASSERT_EQ(music.Init(), S_OK);
+    ASSERT_TRUE(music.IsSounding()) << "run with ALSOFT_DRIVERS=null and timgm6mb-soundfont";
+    auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(music.Play("long"), S_OK);
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    double heard = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    double rendered = static_cast<double>(music.Stream().Position()) / MusicStream::SampleRate;
+    EXPECT_GE(rendered, heard + 0.2) << "rendered " << rendered << " s after " << heard << " s";
+}
 
 TEST(BgmPlayerShipped, EveryTrackOfTheGameLoadsAndWorldIsDefined) {
     SetGameRoot((SourceDir() / "game").string());

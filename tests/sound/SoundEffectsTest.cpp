@@ -6,6 +6,8 @@
 #include "SoundTestFiles.h"
 #include "TestPaths.h"
 #include "core/Paths.h"
+#include "data/XmlNode.h"
+#include "data/XmlNodeList.h"
 #include "sound/SoundEffects.h"
 
 namespace banneret {
@@ -161,11 +163,19 @@ TEST(SoundEffectsShipped, EveryDefinedEffectOfTheGameLoads) {
     SetGameRoot((SourceDir() / "game").string());
     SoundEffects sounds;
     ASSERT_EQ(sounds.Init(), S_OK);
-    for (const char* name : {"cursor", "click", "msg", "question", "sysinfo", "test", "swing", "suka", "down",
-                             "levup", "useitem", "trap_mons"}) {
+    XmlNode root;
+    ASSERT_EQ(root.Load("System/WaveDefine.xml"), S_OK);
+    XmlNodeList files;
+    ASSERT_EQ(files.SelectNodes(root, "File"), S_OK);
+    ASSERT_GE(files.Count(), 20);
+    for (int32_t i = 0; i < files.Count(); ++i) {
+        std::string name = files.Item(i).GetAttrString("name");
         SCOPED_TRACE(name);
         EXPECT_EQ(sounds.Play(name), S_OK);
     }
+    // The windows and the application ask for these by name.
+    for (const char* name : {"cursor", "click", "msg", "question", "sysinfo", "test"})
+        EXPECT_GT(sounds.VoiceCount(sounds.IdOf(name)), 0) << name;
     EXPECT_GT(sounds.Rolloff(), 0.0f);
 }
 
