@@ -256,17 +256,17 @@ uint32_t VertexCount(PrimitiveType t, uint32_t primitives) {
     }
 }
 
-void Uniform(GLuint program, const char* name, const Matrix& m) {
-    glUniformMatrix4fv(glGetUniformLocation(program, name), 1, GL_FALSE, &m[0][0]);
+void Uniform(GLint at, const Matrix& m) {
+    glUniformMatrix4fv(at, 1, GL_FALSE, &m[0][0]);
 }
-void Uniform(GLuint program, const char* name, const Color4& c) {
-    glUniform4f(glGetUniformLocation(program, name), c.r, c.g, c.b, c.a);
+void Uniform(GLint at, const Color4& c) {
+    glUniform4f(at, c.r, c.g, c.b, c.a);
 }
-void Uniform(GLuint program, const char* name, int v) {
-    glUniform1i(glGetUniformLocation(program, name), v);
+void Uniform(GLint at, int v) {
+    glUniform1i(at, v);
 }
-void Uniform(GLuint program, const char* name, float v) {
-    glUniform1f(glGetUniformLocation(program, name), v);
+void Uniform(GLint at, float v) {
+    glUniform1f(at, v);
 }
 
 } // namespace
@@ -366,7 +366,7 @@ bool RenderDevice::BuildShaders() {
         return false;
     for (GLuint p : programs) {
         glUseProgram(p);
-        Uniform(p, "uTex", 0);
+        Uniform(Location(p, "uTex"), 0);
     }
     glGenVertexArrays(1, &vertexArray);
     glGenBuffers(1, &vertexBuffer);
@@ -381,7 +381,17 @@ bool RenderDevice::BuildShaders() {
     return true;
 }
 
+int32_t RenderDevice::Location(uint32_t program, const char* name) {
+    // Names are the literals of this file, so their addresses identify them.
+    auto key = std::make_pair(program, static_cast<const void*>(name));
+    auto it = locations.find(key);
+    if (it == locations.end())
+        it = locations.emplace(key, glGetUniformLocation(program, name)).first;
+    return it->second;
+}
+
 void RenderDevice::ReleaseGL() {
+    locations.clear();
     if (!context)
         return;
     for (GLuint& p : programs) {
@@ -653,36 +663,35 @@ void RenderDevice::ApplyGLState(bool hasNormal, bool hasDiffuse, bool hasTexture
     const Matrix& world = GetTransform(TransformState::World);
     Matrix worldView = MatrixMultiply(world, GetTransform(TransformState::View));
     Matrix wvp = MatrixMultiply(worldView, GetTransform(TransformState::Projection));
-    Uniform(p, "uWorld", world);
-    Uniform(p, "uWorldView", worldView);
-    Uniform(p, "uWorldViewProj", wvp);
-    Uniform(p, "uFlipY", renderTarget ? -1.0f : 1.0f);
-    Uniform(p, "uHasNormal", hasNormal ? 1 : 0);
-    Uniform(p, "uHasColor", hasDiffuse ? 1 : 0);
-    Uniform(p, "uLighting", rs(RenderState::Lighting) ? 1 : 0);
-    Uniform(p, "uNormalize", rs(RenderState::NormalizeNormals) ? 1 : 0);
-    Uniform(p, "uLightOn", lightEnabled ? 1 : 0);
-    glUniform3f(glGetUniformLocation(p, "uLightDir"), light.direction.x, light.direction.y,
-                light.direction.z);
-    Uniform(p, "uLightDiffuse", light.diffuse);
-    Uniform(p, "uLightAmbient", light.ambient);
-    Uniform(p, "uAmbient", ColorFromArgb(rs(RenderState::Ambient)));
-    Uniform(p, "uMatDiffuse", material.diffuse);
-    Uniform(p, "uMatAmbient", material.ambient);
-    Uniform(p, "uMatEmissive", material.emissive);
-    Uniform(p, "uFog", rs(RenderState::FogEnable) ? 1 : 0);
-    Uniform(p, "uFogStart", BitsFloat(rs(RenderState::FogStart)));
-    Uniform(p, "uFogEnd", BitsFloat(rs(RenderState::FogEnd)));
+    Uniform(Location(p, "uWorld"), world);
+    Uniform(Location(p, "uWorldView"), worldView);
+    Uniform(Location(p, "uWorldViewProj"), wvp);
+    Uniform(Location(p, "uFlipY"), renderTarget ? -1.0f : 1.0f);
+    Uniform(Location(p, "uHasNormal"), hasNormal ? 1 : 0);
+    Uniform(Location(p, "uHasColor"), hasDiffuse ? 1 : 0);
+    Uniform(Location(p, "uLighting"), rs(RenderState::Lighting) ? 1 : 0);
+    Uniform(Location(p, "uNormalize"), rs(RenderState::NormalizeNormals) ? 1 : 0);
+    Uniform(Location(p, "uLightOn"), lightEnabled ? 1 : 0);
+    glUniform3f(Location(p, "uLightDir"), light.direction.x, light.direction.y, light.direction.z);
+    Uniform(Location(p, "uLightDiffuse"), light.diffuse);
+    Uniform(Location(p, "uLightAmbient"), light.ambient);
+    Uniform(Location(p, "uAmbient"), ColorFromArgb(rs(RenderState::Ambient)));
+    Uniform(Location(p, "uMatDiffuse"), material.diffuse);
+    Uniform(Location(p, "uMatAmbient"), material.ambient);
+    Uniform(Location(p, "uMatEmissive"), material.emissive);
+    Uniform(Location(p, "uFog"), rs(RenderState::FogEnable) ? 1 : 0);
+    Uniform(Location(p, "uFogStart"), BitsFloat(rs(RenderState::FogStart)));
+    Uniform(Location(p, "uFogEnd"), BitsFloat(rs(RenderState::FogEnd)));
     Color4 fog = ColorFromArgb(rs(RenderState::FogColor));
-    glUniform3f(glGetUniformLocation(p, "uFogColor"), fog.r, fog.g, fog.b);
-    Uniform(p, "uColorOp", static_cast<int>(ts(TextureStageState::ColorOp)));
-    Uniform(p, "uAlphaOp", static_cast<int>(ts(TextureStageState::AlphaOp)));
-    Uniform(p, "uAlphaTest", rs(RenderState::AlphaTestEnable) ? 1 : 0);
-    Uniform(p, "uAlphaFunc", static_cast<int>(rs(RenderState::AlphaFunc)));
-    Uniform(p, "uAlphaRef", static_cast<float>(rs(RenderState::AlphaRef) & 0xFF));
+    glUniform3f(Location(p, "uFogColor"), fog.r, fog.g, fog.b);
+    Uniform(Location(p, "uColorOp"), static_cast<int>(ts(TextureStageState::ColorOp)));
+    Uniform(Location(p, "uAlphaOp"), static_cast<int>(ts(TextureStageState::AlphaOp)));
+    Uniform(Location(p, "uAlphaTest"), rs(RenderState::AlphaTestEnable) ? 1 : 0);
+    Uniform(Location(p, "uAlphaFunc"), static_cast<int>(rs(RenderState::AlphaFunc)));
+    Uniform(Location(p, "uAlphaRef"), static_cast<float>(rs(RenderState::AlphaRef) & 0xFF));
 
     GLuint tex = hasTexture && boundTexture ? boundTexture->GLTexture() : 0;
-    Uniform(p, "uHasTex", tex ? 1 : 0);
+    Uniform(Location(p, "uHasTex"), tex ? 1 : 0);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, tex);
     glBindSampler(0, sampler);

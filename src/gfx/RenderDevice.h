@@ -13,6 +13,7 @@
 // in GL so that they read the same way.
 #include <array>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -232,6 +233,8 @@ private:
     bool BuildShaders();
     void ApplyGLState(bool hasNormal, bool hasDiffuse, bool hasTexture);
     void ReleaseGL();
+    // The location of a uniform of one of the programs, looked up once.
+    int32_t Location(uint32_t program, const char* name);
     Result Draw(PrimitiveType type, uint32_t count, const uint16_t* indices, uint32_t vertexCount,
                 const void* vertices, uint32_t stride);
 
@@ -261,6 +264,7 @@ private:
     uint32_t vertexBuffer = 0;
     uint32_t indexBuffer = 0;
     uint32_t sampler = 0;
+    std::map<std::pair<uint32_t, const void*>, int32_t> locations;
 };
 
 // Reads one transform on construction and sets it back on destruction.
