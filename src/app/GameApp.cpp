@@ -587,6 +587,8 @@ void GameApp::WriteDump(JsonWriter& json) const {
     json.Int(music.MasterVolume());
     json.Key("sound_volume");
     json.Int(sounds.MasterVolume());
+    json.Key("bgm_track");
+    json.String(music.CurrentName());
     json.Key("window_skin");
     json.Int(config.windowTexture);
     variables.WriteDump(json); // flags, vars, money, persons, parties, stock

@@ -25,7 +25,10 @@ BgmPlayer::~BgmPlayer() {
 Result BgmPlayer::Init(const Options& options) {
     Shutdown();
     device = AudioDevice::Acquire(options.deviceName);
-    std::string soundFont = options.soundFont.empty() ? std::string(DefaultSoundFont) : options.soundFont;
+    std::string soundFont = options.soundFont;
+    if (soundFont.empty())
+        soundFont = FileExists(DefaultSoundFont) || !FileExists(FallbackSoundFont) ? DefaultSoundFont
+                                                                                   : FallbackSoundFont;
     if (!device->IsSilent())
         stream.Open(soundFont, device, options.renderThread);
     ApplyTrackVolume();
@@ -98,6 +101,7 @@ Result BgmPlayer::Play(const std::string& name) {
     if (Result r = LoadSequence(track.path, sequence); Failed(r))
         return r;
     currentPath = track.path;
+    currentName = name;
     trackVolume = track.vol;
     trackLoopStart = track.loopS;
     int64_t loopTick = trackLoopStart > 0 ? sequence->TicksFromMusicTime(trackLoopStart) : 0;
@@ -134,6 +138,7 @@ void BgmPlayer::ClearCache() {
 
 void BgmPlayer::Stop() {
     currentPath.clear();
+    currentName.clear();
     trackVolume = 0;
     trackLoopStart = 0;
     ApplyVolume(Silent);
@@ -143,6 +148,7 @@ void BgmPlayer::Stop() {
 void BgmPlayer::Shutdown() {
     stream.Close();
     currentPath.clear();
+    currentName.clear();
     trackVolume = trackLoopStart = 0;
     cache.clear();
     device = nullptr;

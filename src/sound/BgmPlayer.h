@@ -28,9 +28,11 @@ class BgmPlayer {
 public:
     // The soundfont used when the settings name none (Debian's timgm6mb-soundfont).
     static constexpr const char* DefaultSoundFont = "/usr/share/sounds/sf2/TimGM6mb.sf2";
+    // Debian's choice of General MIDI soundfont, when the default is not installed.
+    static constexpr const char* FallbackSoundFont = "/usr/share/sounds/sf2/default-GM.sf2";
 
     struct Options {
-        std::string soundFont;    // "" = DefaultSoundFont; relative paths are in the game folder
+        std::string soundFont;    // "": DefaultSoundFont, else FallbackSoundFont; relative: in the game
         std::string deviceName;   // "" = the default OpenAL device
         bool renderThread = true; // false: the owner calls Pump (tests)
     };
@@ -68,6 +70,8 @@ public:
     void Pump() { stream.Pump(); }
 
     const std::string& CurrentPath() const noexcept { return currentPath; }
+    // The name the current track was started by ("" when none plays).
+    const std::string& CurrentName() const noexcept { return currentName; }
     int32_t TrackVolume() const noexcept { return trackVolume; }
     int32_t TrackLoopStart() const noexcept { return trackLoopStart; }
     // The volume set on the music right now (hundredths of a decibel).
@@ -89,6 +93,7 @@ private:
     std::map<std::string, BgmTrack> tracks;
     std::map<std::string, Ref<MidiSequence>> cache; // by file path, as the loader caches segments
     std::string currentPath;
+    std::string currentName;
     int32_t trackVolume = 0;
     int32_t trackLoopStart = 0;
     int32_t masterVolume = 0;

@@ -170,8 +170,16 @@ void SoundEffects::StartVoice(Voice& voice, const Effect& effect, int32_t volume
     if (!voice.source)
         return;
     alSourcef(voice.source, AL_GAIN, AudioDevice::GainFromVolume(volume));
-    alSourcef(voice.source, AL_ROLLOFF_FACTOR, rolloff);
-    alSource3f(voice.source, AL_POSITION, x, y, -z);
+    if (effect.master->IsMono()) {
+        alSourcei(voice.source, AL_SOURCE_RELATIVE, AL_FALSE);
+        alSourcef(voice.source, AL_ROLLOFF_FACTOR, rolloff);
+        alSource3f(voice.source, AL_POSITION, x, y, -z);
+    } else {
+        // Stereo files are not placed in space: they sound at the listener, at full level.
+        alSourcei(voice.source, AL_SOURCE_RELATIVE, AL_TRUE);
+        alSourcef(voice.source, AL_ROLLOFF_FACTOR, 0);
+        alSource3f(voice.source, AL_POSITION, 0, 0, 0);
+    }
     alSourcePlay(voice.source);
 }
 
