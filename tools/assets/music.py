@@ -30,14 +30,15 @@ def vlq(n):
     return bytes(reversed(out))
 
 
-def track(events):
-    """events: (tick, order, bytes); sorted by tick, then order (note-offs before note-ons)."""
+def track(events, end=0):
+    """events: (tick, order, bytes); sorted by tick, then order (note-offs before note-ons). The end
+    of the track falls on `end` (or right after the last event, if that is later)."""
     data = b""
     last = 0
     for tick, _, ev in sorted(events, key=lambda e: (e[0], e[1])):
         data += vlq(tick - last) + ev
         last = tick
-    data += vlq(0) + b"\xff\x2f\x00"
+    data += vlq(max(0, end - last)) + b"\xff\x2f\x00"
     return b"MTrk" + struct.pack(">I", len(data)) + data
 
 
@@ -108,7 +109,10 @@ class Piece:
     def write(self, path):
         tempo_track = [(0, 0, b"\xff\x51\x03" + struct.pack(">I", int(60_000_000 / self.tempo))[1:]),
                        (0, 0, b"\xff\x58\x04" + bytes([self.beats, 2, 24, 8]))]
-        tracks = [track(tempo_track)] + [track(ev) for _, ev in self.parts]
+        # Every track ends on the bar line after the last note, so a repeat keeps the beat.
+        last = max(tick for _, ev in self.parts for tick, _, _ in ev)
+        end = -(-last // self.bar_ticks()) * self.bar_ticks()
+        tracks = [track(tempo_track, end)] + [track(ev, end) for _, ev in self.parts]
         with open(path, "wb") as f:
             f.write(midi_file(tracks))
 
