@@ -427,6 +427,15 @@ bool RenderDevice::OnDeviceThread() const {
     return context && std::this_thread::get_id() == deviceThread;
 }
 
+bool RenderDevice::MakeCurrent() const {
+    if (!OnDeviceThread())
+        return false;
+    // Other windows (the splash) may have taken the thread's current context meanwhile.
+    if (SDL_GL_GetCurrentContext() != static_cast<SDL_GLContext>(context))
+        return SDL_GL_MakeCurrent(window, static_cast<SDL_GLContext>(context)) == 0;
+    return true;
+}
+
 DeviceCaps RenderDevice::QueryCaps() const {
     DeviceCaps c;
     if (!context)
@@ -527,6 +536,7 @@ void RenderDevice::SetFog(float start, float end) {
 Result RenderDevice::BeginScene() {
     if (!context)
         return E_PENDING;
+    MakeCurrent();
     DeviceTexture::DeleteDeadObjects();
     inScene = true;
     return S_OK;
@@ -543,9 +553,6 @@ Result RenderDevice::EndScene() {
 Result RenderDevice::BeginFrame(bool clear) {
     if (!context)
         return E_PENDING;
-    // Other windows (the splash) may have taken the thread's current context meanwhile.
-    if (SDL_GL_GetCurrentContext() != static_cast<SDL_GLContext>(context))
-        SDL_GL_MakeCurrent(window, static_cast<SDL_GLContext>(context));
     if (clear)
         Clear(clearColor, true);
     return BeginScene();
@@ -561,6 +568,7 @@ Result RenderDevice::Present() {
 Result RenderDevice::Clear(uint32_t argb, bool depth) {
     if (!context)
         return E_PENDING;
+    MakeCurrent();
     Color4 c = ColorFromArgb(argb);
     glClearColor(c.r, c.g, c.b, c.a);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
@@ -608,6 +616,7 @@ void RenderDevice::SetTexture(DeviceTexture* texture) {
 Result RenderDevice::SetRenderTarget(DeviceTexture* target) {
     if (!context)
         return E_PENDING;
+    MakeCurrent();
     if (target) {
         GLuint fb = target->GLFramebuffer();
         if (!fb)
@@ -711,6 +720,7 @@ Result RenderDevice::Draw(PrimitiveType type, uint32_t count, const uint16_t* in
         return E_POINTER;
     if (!(vertexFormat & VertexFormat::Xyz))
         return E_INVALIDARG;
+    MakeCurrent();
     bool hasNormal = vertexFormat & VertexFormat::Normal;
     bool hasDiffuse = vertexFormat & VertexFormat::Diffuse;
     bool hasTexture = vertexFormat & VertexFormat::Tex1;
@@ -766,6 +776,7 @@ Result RenderDevice::DrawIndexedPrimitiveUP(PrimitiveType type, uint32_t vertexC
 bool RenderDevice::ReadBackBuffer(std::vector<uint8_t>& rgba, int32_t& w, int32_t& h) const {
     if (!context)
         return false;
+    MakeCurrent();
     w = renderTarget ? renderTarget->Width() : backWidth;
     h = renderTarget ? renderTarget->Height() : backHeight;
     rgba.assign(static_cast<size_t>(w) * static_cast<size_t>(h) * 4, 0);

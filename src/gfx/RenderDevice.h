@@ -219,6 +219,8 @@ public:
 
     // True on the thread that attached the context: the only one that may touch GL.
     bool OnDeviceThread() const;
+    // Makes the context current on the device thread again if something else took it; false elsewhere.
+    bool MakeCurrent() const;
 
 protected:
     // The viewport of the back buffer; kept when drawing into a texture.

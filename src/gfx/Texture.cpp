@@ -24,6 +24,7 @@ void StartImageLoaders() {
 bool Realise(RenderDevice* device, DeviceTexture& t) {
     if (!device || !device->OnDeviceThread())
         return true; // made at first use
+    device->MakeCurrent();
     return t.IsRenderTarget() ? t.GLFramebuffer() != 0 : t.GLTexture() != 0;
 }
 
