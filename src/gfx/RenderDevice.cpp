@@ -770,7 +770,12 @@ Result RenderDevice::DrawIndexedPrimitiveUP(PrimitiveType type, uint32_t vertexC
                                             const uint16_t* indices, const void* vertices, uint32_t stride) {
     if (!indices)
         return E_POINTER;
-    return Draw(type, VertexCount(type, primitiveCount), indices, vertexCount, vertices, stride);
+    // GL would read past the vertices for an index out of range: such a draw is refused.
+    const uint32_t count = VertexCount(type, primitiveCount);
+    for (uint32_t i = 0; i < count; ++i)
+        if (indices[i] >= vertexCount)
+            return E_INVALIDARG;
+    return Draw(type, count, indices, vertexCount, vertices, stride);
 }
 
 bool RenderDevice::ReadBackBuffer(std::vector<uint8_t>& rgba, int32_t& w, int32_t& h) const {

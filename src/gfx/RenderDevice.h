@@ -201,7 +201,8 @@ public:
     void SetVertexFormat(uint32_t format) { vertexFormat = format; }
     uint32_t GetVertexFormat() const { return vertexFormat; }
 
-    // Drawing from memory, the vertex layout given by SetVertexFormat and `stride` bytes apart.
+    // Drawing from memory, the vertex layout given by SetVertexFormat and `stride` bytes apart. An
+    // index at or beyond `vertexCount` refuses the draw (E_INVALIDARG).
     Result DrawPrimitiveUP(PrimitiveType type, uint32_t primitiveCount, const void* vertices,
                            uint32_t stride);
     Result DrawIndexedPrimitiveUP(PrimitiveType type, uint32_t vertexCount, uint32_t primitiveCount,

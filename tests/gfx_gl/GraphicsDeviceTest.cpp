@@ -94,7 +94,17 @@ TEST_F(DeviceTest, DrawsALitFoggedGround) {
                                    {2000, 2000, 0, 0, 0, -1},
                                    {0, 2000, 0, 0, 0, -1}};
     ASSERT_EQ(device.DrawPrimitiveUP(PrimitiveType::TriangleFan, 2, left, sizeof(GroundVertex)), S_OK);
-    ASSERT_EQ(device.DrawPrimitiveUP(PrimitiveType::TriangleFan, 2, right, sizeof(GroundVertex)), S_OK);
+    // The right half once more, indexed; an index beyond the vertices is refused.
+    const uint16_t fan[6] = {0, 1, 2, 0, 2, 3};
+    ASSERT_EQ(
+        device.DrawIndexedPrimitiveUP(PrimitiveType::TriangleList, 4, 2, fan, right, sizeof(GroundVertex)),
+        S_OK);
+    const uint16_t bad[3] = {0, 1, 4};
+    EXPECT_EQ(
+        device.DrawIndexedPrimitiveUP(PrimitiveType::TriangleList, 4, 1, bad, right, sizeof(GroundVertex)),
+        E_INVALIDARG);
+    EXPECT_EQ(device.DrawPrimitiveUP(PrimitiveType::TriangleFan, 2, right, 8),
+              E_INVALIDARG); // stride too short
     std::vector<uint8_t> rgba = Pixels();
 
     // Ambient 0x40 plus the light: the up-facing ground takes 0.7 / |(0.25, -1, -0.7)| of it.
