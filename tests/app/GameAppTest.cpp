@@ -113,7 +113,7 @@ TEST_F(GameAppTest, DumpHasTheStableKeys) {
     ASSERT_TRUE(json.Complete());
     const std::string text = json.Str();
     for (const char* key : {"\"mode\": 2", "\"title\": \"Test Game\"", "\"zoom\"", "\"frames\": 0", "\"clock_ms\"",
-                            "\"m_event\": true", "\"windows\": []"})
+                            "\"flags\": [\n    \"m_event\"\n  ]", "\"windows\": []"})
         EXPECT_NE(text.find(key), std::string::npos) << key << "\n" << text;
 }
 

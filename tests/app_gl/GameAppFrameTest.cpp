@@ -12,6 +12,8 @@ class StartedGame : public ::testing::Test {
 protected:
     void SetUp() override {
         dir.Write("System/System.xml", R"(<System name="Frames" windowlock="1"/>)");
+        dir.Write("Data/Job.xml", "<JobList/>");
+        dir.Write("Data/PasonFiles.xml", "<PasonFiles/>");
         SetGameRoot(dir.Path().string());
         options.instanceDir = (dir / "instance").string();
         app = std::make_unique<GameApp>(nullptr, options);
