@@ -81,6 +81,18 @@ printf '<System name="x"><Display>' > "$WORK/broken/System/System.xml"
 rc=$?
 if [ $rc -eq 0 ] && grep -q "System/System.xml: cannot be read" "$WORK/err5"; then pass "broken system file: message and exit 0"; else fail "broken system file: rc=$rc $(cat "$WORK/err5")"; fi
 
+# A game without its job table stops start-up with the file named.
+mkdir -p "$WORK/nojob"
+cp -r "$GAME_DIR/System" "$GAME_DIR/Data" "$GAME_DIR/Event" "$WORK/nojob/"
+rm -f "$WORK/nojob/Data/Job.xml"
+"$GAME_BIN" --data "$WORK/nojob" --instance-dir "$WORK/i7" --frames 5 --dump "$WORK/nojob.json" 2>"$WORK/err7"
+rc=$?
+if [ $rc -eq 0 ] && grep -q "Data/Job.xml: missing" "$WORK/err7" && [ ! -e "$WORK/nojob.json" ]; then
+  pass "missing job table ends start-up"
+else
+  fail "missing job table: rc=$rc $(cat "$WORK/err7")"
+fi
+
 # 5. The attract replay plays to its end and writes its screenshots.
 "$GAME_BIN" --data "$GAME_DIR" --instance-dir "$WORK/i6" --fixed-step --seed 1 --replay "$GAME_DIR/Replay/attract.txt" \
   --frames 100000 --shots "$WORK/shots" --dump "$WORK/attract.json" 2>"$WORK/err6"
