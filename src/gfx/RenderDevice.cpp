@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "gfx/DeviceTexture.h"
+#include "gfx/VertexBuffer.h"
 
 namespace banneret {
 
@@ -344,6 +345,7 @@ Result RenderDevice::Attach(SDL_Window* win, void* glContext) {
     context = glContext;
     deviceThread = std::this_thread::get_id();
     DeviceTexture::ContextCreated();
+    VertexBuffer::ContextCreated();
     if (!BuildShaders()) {
         Destroy();
         return E_FAIL;
@@ -414,6 +416,7 @@ void RenderDevice::Destroy() {
     if (context) {
         ReleaseGL();
         DeviceTexture::ForgetAllGL();
+        VertexBuffer::ForgetAllGL();
         SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context));
         context = nullptr;
     }
@@ -512,6 +515,7 @@ void RenderDevice::DiscardManaged() {
         if (boundTexture && boundTexture->IsManaged())
             glBindTexture(GL_TEXTURE_2D, 0);
         DeviceTexture::DiscardAllManaged();
+        VertexBuffer::DiscardAll();
     }
 }
 
@@ -538,6 +542,7 @@ Result RenderDevice::BeginScene() {
         return E_PENDING;
     MakeCurrent();
     DeviceTexture::DeleteDeadObjects();
+    VertexBuffer::DeleteDeadObjects();
     inScene = true;
     return S_OK;
 }
@@ -712,28 +717,19 @@ void RenderDevice::ApplyGLState(bool hasNormal, bool hasDiffuse, bool hasTexture
                         GLMinFilter(ts(TextureStageState::MinFilter), ts(TextureStageState::MipFilter)));
 }
 
-Result RenderDevice::Draw(PrimitiveType type, uint32_t count, const uint16_t* indices, uint32_t vertexCount,
-                          const void* vertices, uint32_t stride) {
+Result RenderDevice::PrepareDraw(uint32_t format, uint32_t stride) {
     if (!context)
         return E_PENDING;
-    if (!vertices)
-        return E_POINTER;
-    if (!(vertexFormat & VertexFormat::Xyz))
+    if (!(format & VertexFormat::Xyz) || stride < VertexSize(format))
         return E_INVALIDARG;
     MakeCurrent();
-    bool hasNormal = vertexFormat & VertexFormat::Normal;
-    bool hasDiffuse = vertexFormat & VertexFormat::Diffuse;
-    bool hasTexture = vertexFormat & VertexFormat::Tex1;
-    uint32_t size = 12 + (hasNormal ? 12 : 0) + (hasDiffuse ? 4 : 0) + (hasTexture ? 8 : 0);
-    if (stride < size)
-        return E_INVALIDARG;
-    if (count == 0 || vertexCount == 0)
-        return S_FALSE;
-
-    ApplyGLState(hasNormal, hasDiffuse, hasTexture);
+    ApplyGLState((format & VertexFormat::Normal) != 0, (format & VertexFormat::Diffuse) != 0,
+                 (format & VertexFormat::Tex1) != 0);
     glBindVertexArray(vertexArray);
-    glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertexCount) * stride, vertices, GL_STREAM_DRAW);
+    return S_OK;
+}
+
+void RenderDevice::SetAttributes(uint32_t format, uint32_t stride) {
     uintptr_t offset = 0;
     auto attrib = [&](GLuint index, bool present, GLint n, GLenum type, GLboolean norm, uint32_t bytes) {
         if (!present) {
@@ -746,10 +742,23 @@ Result RenderDevice::Draw(PrimitiveType type, uint32_t count, const uint16_t* in
         offset += bytes;
     };
     attrib(0, true, 3, GL_FLOAT, GL_FALSE, 12);
-    attrib(1, hasNormal, 3, GL_FLOAT, GL_FALSE, 12);
-    attrib(2, hasDiffuse, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, 4); // ARGB words are B, G, R, A in memory
-    attrib(3, hasTexture, 2, GL_FLOAT, GL_FALSE, 8);
+    attrib(1, format & VertexFormat::Normal, 3, GL_FLOAT, GL_FALSE, 12);
+    // ARGB words are B, G, R, A in memory.
+    attrib(2, format & VertexFormat::Diffuse, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, 4);
+    attrib(3, format & VertexFormat::Tex1, 2, GL_FLOAT, GL_FALSE, 8);
+}
 
+Result RenderDevice::Draw(PrimitiveType type, uint32_t count, const uint16_t* indices, uint32_t vertexCount,
+                          const void* vertices, uint32_t stride) {
+    if (!vertices)
+        return context ? E_POINTER : E_PENDING;
+    if (Result r = PrepareDraw(vertexFormat, stride); r != S_OK)
+        return r;
+    if (count == 0 || vertexCount == 0)
+        return S_FALSE;
+    glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertexCount) * stride, vertices, GL_STREAM_DRAW);
+    SetAttributes(vertexFormat, stride);
     if (indices) {
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(count) * 2, indices, GL_STREAM_DRAW);
@@ -757,6 +766,27 @@ Result RenderDevice::Draw(PrimitiveType type, uint32_t count, const uint16_t* in
     } else {
         glDrawArrays(GLPrimitive(type), 0, static_cast<GLsizei>(count));
     }
+    return S_OK;
+}
+
+Result RenderDevice::DrawBuffer(VertexBuffer& buffer, PrimitiveType type, uint32_t start,
+                                uint32_t primitiveCount, bool indexed) {
+    const uint32_t count = VertexCount(type, primitiveCount);
+    const uint32_t available = indexed ? buffer.IndexCount() : buffer.VertexCount();
+    if (start > available || count > available - start)
+        return context ? E_INVALIDARG : E_PENDING;
+    if (Result r = PrepareDraw(buffer.Format(), buffer.Stride()); r != S_OK)
+        return r;
+    if (count == 0)
+        return S_FALSE;
+    if (!buffer.Bind())
+        return E_FAIL;
+    SetAttributes(buffer.Format(), buffer.Stride());
+    if (indexed)
+        glDrawElements(GLPrimitive(type), static_cast<GLsizei>(count), GL_UNSIGNED_SHORT,
+                       reinterpret_cast<void*>(static_cast<uintptr_t>(start) * 2));
+    else
+        glDrawArrays(GLPrimitive(type), static_cast<GLint>(start), static_cast<GLsizei>(count));
     return S_OK;
 }
 

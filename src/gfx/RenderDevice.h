@@ -27,6 +27,7 @@ struct SDL_Window;
 namespace banneret {
 
 class DeviceTexture;
+class VertexBuffer;
 
 enum class TransformState { World, View, Projection };
 
@@ -208,6 +209,11 @@ public:
     Result DrawIndexedPrimitiveUP(PrimitiveType type, uint32_t vertexCount, uint32_t primitiveCount,
                                   const uint16_t* indices, const void* vertices, uint32_t stride);
 
+    // Draws `primitiveCount` primitives of a vertex buffer in its own layout, from vertex `start`, or
+    // with `indexed` from index `start`. E_INVALIDARG when that runs past the buffer.
+    Result DrawBuffer(VertexBuffer& buffer, PrimitiveType type, uint32_t start, uint32_t primitiveCount,
+                      bool indexed);
+
     // Draws into a render-target texture (its whole size becomes the viewport) or, with nullptr, into
     // the back buffer again.
     Result SetRenderTarget(DeviceTexture* target);
@@ -238,6 +244,8 @@ private:
     void ReleaseGL();
     // The location of a uniform of one of the programs, looked up once.
     int32_t Location(uint32_t program, const char* name);
+    Result PrepareDraw(uint32_t format, uint32_t stride);
+    void SetAttributes(uint32_t format, uint32_t stride);
     Result Draw(PrimitiveType type, uint32_t count, const uint16_t* indices, uint32_t vertexCount,
                 const void* vertices, uint32_t stride);
 

@@ -5,6 +5,7 @@
 #include "TestPaths.h"
 #include "gfx/DisplayAdapter.h"
 #include "gfx/GraphicsDevice.h"
+#include "gfx/VertexBuffer.h"
 #include "platform/PlatformWindow.h"
 
 namespace banneret {
@@ -132,6 +133,44 @@ TEST_F(DeviceTest, DrawsALitFoggedGround) {
     rgba = Pixels();
     EXPECT_NEAR(At(rgba, 80, 220)[0], 0x40, 2);
     EXPECT_NEAR(At(rgba, 240, 220)[0], lit, 2);
+    device.EndFrame();
+}
+
+TEST_F(DeviceTest, VertexBuffersDrawAndComeBackFromMemory) {
+    const GroundVertex ground[4] = {{-2000, -2000, 0, 0, 0, 1},
+                                    {2000, -2000, 0, 0, 0, 1},
+                                    {2000, 2000, 0, 0, 0, 1},
+                                    {-2000, 2000, 0, 0, 0, 1}};
+    std::vector<uint8_t> bytes(reinterpret_cast<const uint8_t*>(ground),
+                               reinterpret_cast<const uint8_t*>(ground) + sizeof ground);
+    const uint32_t format = VertexFormat::Xyz | VertexFormat::Normal;
+    // Layouts that do not fit are refused when the buffer is made.
+    EXPECT_FALSE(VertexBuffer::Create(format, 12, bytes));
+    EXPECT_FALSE(VertexBuffer::Create(format, sizeof(GroundVertex), bytes, {0, 1, 4}));
+    EXPECT_FALSE(VertexBuffer::Create(VertexFormat::Normal, sizeof(GroundVertex), bytes));
+    Ref<VertexBuffer> buffer = VertexBuffer::Create(format, sizeof(GroundVertex), bytes, {0, 1, 2, 0, 2, 3});
+    ASSERT_TRUE(buffer);
+
+    const int lit = static_cast<int>((0x40 / 255.0 + 0.7 / std::sqrt(1.5525)) * 255.0 + 0.5);
+    auto draw = [&](bool indexed) {
+        device.Clear(device.ClearColour(), true);
+        ASSERT_EQ(device.DrawBuffer(*buffer,
+                                    indexed ? PrimitiveType::TriangleList : PrimitiveType::TriangleFan, 0, 2,
+                                    indexed),
+                  S_OK);
+        std::vector<uint8_t> rgba = Pixels();
+        EXPECT_NEAR(At(rgba, 160, 220)[0], lit, 2);
+    };
+    ASSERT_TRUE(Succeeded(device.BeginFrame(true)));
+    draw(false);
+    draw(true);
+    EXPECT_EQ(buffer->UploadCount(), 1);
+    EXPECT_EQ(device.DrawBuffer(*buffer, PrimitiveType::TriangleList, 3, 2, true),
+              E_INVALIDARG); // past the end
+    device.DiscardManaged();
+    EXPECT_FALSE(buffer->HasGLObject());
+    draw(true);
+    EXPECT_EQ(buffer->UploadCount(), 2);
     device.EndFrame();
 }
 
