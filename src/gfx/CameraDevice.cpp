@@ -79,7 +79,7 @@ Result CameraDevice::UpdateProjection(float aspect) {
 }
 
 void CameraDevice::SetFieldOfView(float degrees) {
-    fieldOfView = IsFinite(degrees) ? std::max(degrees, MinFieldOfView) : 60.0f;
+    fieldOfView = IsFinite(degrees) ? std::clamp(degrees, MinFieldOfView, MaxFieldOfView) : 60.0f;
 }
 
 void CameraDevice::SetMaterials(const Material& model, const Material& bill) {

@@ -18,6 +18,7 @@ public:
     static constexpr float MaxPitch = 89.0f; // at 90 the eye lies on the up vector
     static constexpr float MinProjectionPitch = 30.0f;
     static constexpr float MinFieldOfView = 10.0f;
+    static constexpr float MaxFieldOfView = 170.0f; // at 180 the projection degenerates
 
     CameraDevice();
 
@@ -38,7 +39,7 @@ public:
     // fog from the target to the far plane.
     Result UpdateProjection(float aspect);
 
-    // Field of view in degrees, at least 10; takes effect with the next projection.
+    // Field of view in degrees, 10 to 170; takes effect with the next projection.
     void SetFieldOfView(float degrees);
     float FieldOfView() const { return fieldOfView; }
     void SetMaterials(const Material& model, const Material& billboard);

@@ -106,6 +106,11 @@ TEST_F(CameraTest, PitchRules) {
     device.ZoomTo(std::numeric_limits<float>::infinity(), 0);
     EXPECT_FLOAT_EQ(device.Pitch(), 89.0f);
     EXPECT_TRUE(IsFinite(device.WorldToScreen({10, 10, 0})));
+    // A field of view from data stays between 10 and 170 degrees.
+    for (auto [asked, kept] : {std::pair{5.0f, 10.0f}, {200.0f, 170.0f}, {nan, 60.0f}, {45.0f, 45.0f}}) {
+        device.SetFieldOfView(asked);
+        EXPECT_FLOAT_EQ(device.FieldOfView(), kept) << asked;
+    }
 }
 
 TEST_F(CameraTest, BaseZoomAndResize) {
