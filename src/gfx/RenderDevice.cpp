@@ -352,7 +352,7 @@ Result RenderDevice::Attach(SDL_Window* win, void* glContext) {
     }
     SDL_GL_SetSwapInterval(0); // frames are paced by the game loop
     int w = 0, h = 0;
-    SDL_GL_GetDrawableSize(win, &w, &h);
+    SDL_GetWindowSize(win, &w, &h); // in points, as mouse positions are
     backWidth = w > 0 ? w : 1;
     backHeight = h > 0 ? h : 1;
     windowed = true;
@@ -521,8 +521,16 @@ void RenderDevice::DiscardManaged() {
 
 void RenderDevice::SetViewport(const Viewport& vp) {
     viewport = vp;
-    if (context && !renderTarget)
-        glViewport(vp.x, backHeight - vp.y - vp.height, vp.width, vp.height);
+    if (!context || renderTarget)
+        return;
+    // On a high-density display the drawable has more pixels than the window has points; the
+    // viewport keeps the window's measure and covers the same part of the drawable.
+    int dw = 0, dh = 0;
+    SDL_GL_GetDrawableSize(window, &dw, &dh);
+    const double sx = dw > 0 ? static_cast<double>(dw) / backWidth : 1.0;
+    const double sy = dh > 0 ? static_cast<double>(dh) / backHeight : 1.0;
+    glViewport(static_cast<GLint>(vp.x * sx), static_cast<GLint>((backHeight - vp.y - vp.height) * sy),
+               static_cast<GLsizei>(vp.width * sx), static_cast<GLsizei>(vp.height * sy));
 }
 
 void RenderDevice::SetClearColour(uint32_t argb) {
@@ -814,6 +822,15 @@ bool RenderDevice::ReadBackBuffer(std::vector<uint8_t>& rgba, int32_t& w, int32_
     MakeCurrent();
     w = renderTarget ? renderTarget->Width() : backWidth;
     h = renderTarget ? renderTarget->Height() : backHeight;
+    if (!renderTarget) {
+        // The picture as drawn, in the drawable's own pixels.
+        int dw = 0, dh = 0;
+        SDL_GL_GetDrawableSize(window, &dw, &dh);
+        if (dw > 0 && dh > 0) {
+            w = dw;
+            h = dh;
+        }
+    }
     rgba.assign(static_cast<size_t>(w) * static_cast<size_t>(h) * 4, 0);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     if (!renderTarget)
