@@ -239,5 +239,20 @@ TEST_F(FontTableTest, LinesAreAlignedAndClippedToTheRectangle) {
     EXPECT_GT(free.right, 10);
 }
 
+TEST(ShippedFontsTest, TheGameDefinesEveryFontTheWindowsName) {
+    SetGameRoot((test::SourceDir() / "game").string());
+    GraphicsDevice device;
+    FontTable fonts;
+    ASSERT_EQ(fonts.Load(&device), S_OK); // system/Fonts.xml, whatever the folder's case
+    for (const char* name : {"default", "wnd_tag", "tag", "num", "min_num", "msg", "title", "info", "funcy"}) {
+        ASSERT_NE(fonts.Definition(name), nullptr) << name;
+        TextFont* font = fonts.GetFont(name);
+        ASSERT_NE(font, nullptr) << name;
+        EXPECT_TRUE(font->FamilyMatched()) << name << " " << font->Definition().faceName;
+        EXPECT_EQ(font->FaceHeight(), font->LineHeight()) << name;
+    }
+    SetGameRoot(".");
+}
+
 } // namespace
 } // namespace banneret
