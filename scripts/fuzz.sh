@@ -16,7 +16,7 @@
 # Environment: FUZZ_BUILD_DIR (build/fuzz), TSAN_BUILD_DIR (build/tsan), FUZZ_JOBS (targets run at
 # once, 2), FUZZ_ARGS (more libFuzzer options, e.g. "-max_len=16384").
 set -uo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/.." || exit 1
 
 BUILD=${FUZZ_BUILD_DIR:-build/fuzz}
 TSAN_BUILD=${TSAN_BUILD_DIR:-build/tsan}
@@ -112,6 +112,7 @@ run_tsan() {
     local suites filter
     suites=$(grep -ohE '^(TEST|TEST_F|TEST_P|TYPED_TEST)\( *[A-Za-z0-9_]+' "${files[@]}" | sed 's/.*( *//' | sort -u)
     [ -n "$suites" ] || die "no test suites found in ${files[*]}"
+    # shellcheck disable=SC2086 # one suite name a word
     filter=$(printf '%s.*:' $suites)
     filter=${filter%:}
     local flags="-fsanitize=thread -fno-omit-frame-pointer -O1 -g"
@@ -137,7 +138,9 @@ list) printf '%s\n' "${TARGETS[@]}" ;;
 tsan) run_tsan ;;
 *)
     seconds=${2:-20}
-    [[ "$seconds" =~ ^[0-9]+$ ]] && [ "$seconds" -gt 0 ] || die "SECONDS must be a positive number"
+    if ! [[ "$seconds" =~ ^[0-9]+$ ]] || [ "$seconds" -eq 0 ]; then
+        die "SECONDS must be a positive number"
+    fi
     run_fuzz "${1:-all}" "$seconds"
     ;;
 esac
