@@ -158,7 +158,17 @@ Result GameApp::Initialise() {
             std::fprintf(stderr, "%s: %s; system messages are empty\n", messagesPath.c_str(),
                          FileExists(messagesPath) ? ("cannot be read: " + XmlNode::LastError()).c_str()
                                                   : "missing");
-        // Skills and items come first once they exist; jobs and persons cannot be missing.
+        // Skills, item types and items, jobs and persons cannot be missing.
+        const std::string skillsPath = "Data/Skill.xml";
+        if (Result r = RequireLoaded(database.Skills().Load(skillsPath), skillsPath); Failed(r))
+            return r;
+        const std::string typesPath = "Data/TypeName.xml";
+        if (Result r = RequireLoaded(database.Items().Types().Load(typesPath), typesPath); Failed(r))
+            return r;
+        const std::string itemsPath = "Data/Item.xml";
+        if (Result r = RequireLoaded(database.Items().LoadItems(itemsPath), itemsPath); Failed(r))
+            return r;
+        database.SetItemLookup(&database.Items());
         const std::string jobsPath = "Data/Job.xml";
         if (Result r = RequireLoaded(database.Jobs().Load(jobsPath), jobsPath); Failed(r))
             return r;
@@ -167,6 +177,9 @@ Result GameApp::Initialise() {
             return r;
         database.Jobs().CheckReferences();
         database.Pasons().CheckReferences(database.Jobs());
+        const std::string formationsPath = "Data/ArmyFormation.xml";
+        if (Failed(database.Formations().Load(formationsPath)))
+            RequireLoaded(E_FAIL, formationsPath); // reported; armies then stand where they are put
     }
     {
         ProgressText soundProgress(splash, Label("progress.sound"), !fullScreen);

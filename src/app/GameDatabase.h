@@ -1,7 +1,8 @@
 #pragma once
 // The data tables and resource caches of the game. So far: the system message table of
-// "system/SystemMsg.xml", the jobs and persons, and the "Battle" settings the person and item rules
-// read; the other registries and caches join it as their subsystems arrive.
+// "system/SystemMsg.xml", the skills, items, jobs and persons, the formations, and the "Battle"
+// settings the person and item rules read; the other registries and caches join it as their
+// subsystems arrive.
 #include <map>
 #include <mutex>
 #include <string>
@@ -9,9 +10,12 @@
 
 #include "core/Result.h"
 #include "game/BattleSettings.h"
+#include "game/FormationTable.h"
+#include "game/ItemRegistry.h"
 #include "game/JobRegistry.h"
 #include "game/PasonEditor.h"
 #include "game/PasonRegistry.h"
+#include "game/SkillRegistry.h"
 
 namespace banneret {
 
@@ -37,6 +41,12 @@ public:
     const JobRegistry& Jobs() const { return jobs; }
     PasonRegistry& Pasons() { return pasons; }
     const PasonRegistry& Pasons() const { return pasons; }
+    SkillRegistry& Skills() { return skills; }
+    const SkillRegistry& Skills() const { return skills; }
+    ItemRegistry& Items() { return itemRegistry; }
+    const ItemRegistry& Items() const { return itemRegistry; }
+    FormationTable& Formations() { return formations; }
+    const FormationTable& Formations() const { return formations; }
     BattleSettings& Battle() { return battle; }
     const BattleSettings& Battle() const { return battle; }
     // The item catalogue answers the person rules' item questions once it exists (not owned).
@@ -49,8 +59,11 @@ public:
 private:
     std::mutex lock;
     SystemMessages messages;
+    SkillRegistry skills;
+    ItemRegistry itemRegistry;
     JobRegistry jobs;
     PasonRegistry pasons;
+    FormationTable formations;
     BattleSettings battle;
     const ItemLookup* items = nullptr;
 };

@@ -473,6 +473,135 @@ void GameVariables::SetItemCount(int32_t itemId, int32_t count) {
     CountChange();
 }
 
+int32_t GameVariables::ItemRoom(int32_t itemId) const {
+    if (itemId == 0)
+        return 0;
+    return std::max(0, MaxItemCount - ItemCount(itemId));
+}
+
+int32_t GameVariables::AddItem(int32_t itemId, int64_t count) {
+    int32_t added = static_cast<int32_t>(std::clamp<int64_t>(count, 0, ItemRoom(itemId)));
+    if (added == 0)
+        return 0;
+    inventory[itemId] = ItemCount(itemId) + added;
+    CountChange();
+    return added;
+}
+
+bool GameVariables::TakeItem(int32_t itemId) {
+    auto it = inventory.find(itemId);
+    if (it == inventory.end() || it->second < 1)
+        return false;
+    if (--it->second < 1)
+        inventory.erase(it);
+    CountChange();
+    return true;
+}
+
+// --- Roster operations ------------------------------------------------------------------------------
+
+bool GameVariables::PartyAt(int32_t index, Paty& out) const {
+    if (index == StockIndex) {
+        out = stock;
+        return true;
+    }
+    if (index < 0 || index >= static_cast<int32_t>(parties.size()))
+        return false;
+    out = parties[static_cast<size_t>(index)];
+    return true;
+}
+
+bool GameVariables::SetPartyAt(int32_t index, const Paty& party) {
+    if (index == StockIndex)
+        stock = party;
+    else if (index >= 0 && index < static_cast<int32_t>(parties.size()))
+        parties[static_cast<size_t>(index)] = party;
+    else
+        return false;
+    CountChange();
+    return true;
+}
+
+int32_t GameVariables::PartyOf(std::string_view personName) const {
+    for (size_t i = 0; i < parties.size(); ++i)
+        if (parties[i].IndexOf(personName) >= 0)
+            return static_cast<int32_t>(i);
+    return -1;
+}
+
+bool GameVariables::Person(std::string_view personName, Pason& out) const {
+    if (personName.empty())
+        return false;
+    for (const auto& [id, p] : members)
+        if (p.Name() == personName) {
+            out = p;
+            return true;
+        }
+    return false;
+}
+
+bool GameVariables::LeaderOrSelf(std::string_view personName, Pason& out) const {
+    int32_t index = PartyOf(personName);
+    if (index >= 0 && Person(parties[static_cast<size_t>(index)].members[0].Name(), out))
+        return true;
+    return Person(personName, out);
+}
+
+int32_t GameVariables::UnassignedCount() const {
+    int32_t n = 0;
+    for (const auto& [id, p] : members)
+        if (PartyOf(p.Name()) < 0)
+            ++n;
+    return n;
+}
+
+bool GameVariables::UpdatePerson(const Pason& person) {
+    std::string name = person.Name();
+    for (auto& [id, p] : members)
+        if (!name.empty() && p.Name() == name) {
+            p = person;
+            CountChange();
+            return true;
+        }
+    return false;
+}
+
+bool GameVariables::RemoveFromParty(std::string_view personName, int32_t index, bool force) {
+    if (!force && IsLocked(personName)) {
+        ShowSystemMessage("lockmember");
+        return false;
+    }
+    if (index == StockIndex) {
+        if (!stock.Remove(personName))
+            return false;
+        CountChange();
+        return true;
+    }
+    if (index < 0)
+        index = PartyOf(personName);
+    if (index < 0 || index >= static_cast<int32_t>(parties.size()))
+        return false;
+    Paty& party = parties[static_cast<size_t>(index)];
+    if (!party.Remove(personName))
+        return false;
+    if (party.Count() == 0)
+        parties.erase(parties.begin() + index);
+    CountChange();
+    return true;
+}
+
+bool GameVariables::RemoveEverywhere(std::string_view personName, bool force) {
+    return RemoveFromParty(personName, StockIndex, force) || RemoveFromParty(personName, -1, force);
+}
+
+int32_t GameVariables::FirstPartyWithRoom() const {
+    for (size_t i = 0; i < parties.size(); ++i)
+        if (parties[i].HasRoom(maxMember))
+            return static_cast<int32_t>(i);
+    int32_t next = static_cast<int32_t>(parties.size());
+    return next < maxPaty ? next : -1;
+}
+
 // --- The store --------------------------------------------------------------------------------------
 
 void GameVariables::Clear() {
@@ -510,6 +639,18 @@ void GameVariables::WriteDump(JsonWriter& json) const {
     json.Key("money");
     json.Int(block.money);
 
+    json.Key("inventory");
+    json.BeginArray();
+    for (const auto& [id, count] : inventory) {
+        json.BeginObject();
+        json.Key("id");
+        json.Int(id);
+        json.Key("count");
+        json.Int(count);
+        json.EndObject();
+    }
+    json.EndArray();
+
     json.Key("persons");
     json.BeginArray();
     for (const auto& [id, p] : members) {
@@ -536,8 +677,17 @@ void GameVariables::WriteDump(JsonWriter& json) const {
         json.Number(paty.escape);
         json.Key("members");
         json.BeginArray();
-        for (int32_t i = 0; i < paty.Count(); ++i)
-            json.String(paty.members[static_cast<size_t>(i)].Name());
+        for (int32_t i = 0; i < paty.Count(); ++i) {
+            const PatyMember& m = paty.members[static_cast<size_t>(i)];
+            json.BeginObject();
+            json.Key("name");
+            json.String(m.Name());
+            json.Key("x");
+            json.Number(m.x);
+            json.Key("y");
+            json.Number(m.y);
+            json.EndObject();
+        }
         json.EndArray();
         json.EndObject();
     };

@@ -164,6 +164,40 @@ public:
     int32_t ItemCount(int32_t itemId) const;
     // Sets the count of an item: below 1 removes it, above 99 keeps 99. Counts a change.
     void SetItemCount(int32_t itemId, int32_t count);
+    // The one way pieces enter the inventory: adds up to `count` pieces, never beyond 99; returns
+    // the pieces added (0 for id 0, a count of 0 or less, or a full stack).
+    int32_t AddItem(int32_t itemId, int64_t count);
+    // How many pieces AddItem would take now.
+    int32_t ItemRoom(int32_t itemId) const;
+    // Takes one piece; false when there is none.
+    bool TakeItem(int32_t itemId);
+
+    // --- Roster operations -------------------------------------------------------------------------
+    // Every successful change counts one change; every refusal leaves the roster as it was.
+
+    // A copy of party `index` (StockIndex: the stock); false for any index outside the parties.
+    bool PartyAt(int32_t index, Paty& out) const;
+    // Replaces party `index` (or the stock); false for an index outside the parties.
+    bool SetPartyAt(int32_t index, const Paty& party);
+    // The party (stock excluded) holding the name, or -1.
+    int32_t PartyOf(std::string_view personName) const;
+    // The owned person of that name; false when none is owned.
+    bool Person(std::string_view personName, Pason& out) const;
+    // The leader of the person's party, or the person itself when it is in no party.
+    bool LeaderOrSelf(std::string_view personName, Pason& out) const;
+    // Owned persons in no party (the stock is no party).
+    int32_t UnassignedCount() const;
+    // Replaces the owned record with the same name; false when none is owned.
+    bool UpdatePerson(const Pason& person);
+    // Removes a person from the stock (StockIndex), from party `index`, or (any other negative
+    // index) from the party holding it. A locked person is refused with "lockmember" unless
+    // `force`; an index beyond the parties or a person not in that party fails. A party left empty
+    // is deleted and the later parties move up.
+    bool RemoveFromParty(std::string_view personName, int32_t index, bool force);
+    // From the stock, or else from its party.
+    bool RemoveEverywhere(std::string_view personName, bool force);
+    // The first party with room; when all are full, the next new index below "maxpaty"; else -1.
+    int32_t FirstPartyWithRoom() const;
 
     // --- The store -------------------------------------------------------------------------------
 
@@ -180,7 +214,8 @@ public:
     // the stage, the hidden members and the temporaries are kept.
     void Clear();
 
-    // Writes the keys "flags", "vars", "money", "persons" and "parties" into the open dump object.
+    // Writes the keys "flags", "vars", "money", "inventory", "persons", "parties" and "stock" into the
+    // open dump object.
     void WriteDump(JsonWriter& json) const;
 
 private:

@@ -12,6 +12,9 @@ class StartedGame : public ::testing::Test {
 protected:
     void SetUp() override {
         dir.Write("System/System.xml", R"(<System name="Frames" windowlock="1"/>)");
+        dir.Write("Data/Skill.xml", "<SkillList/>");
+        dir.Write("Data/TypeName.xml", "<TypeName/>");
+        dir.Write("Data/Item.xml", "<ItemList/>");
         dir.Write("Data/Job.xml", "<JobList/>");
         dir.Write("Data/PasonFiles.xml", "<PasonFiles/>");
         SetGameRoot(dir.Path().string());
