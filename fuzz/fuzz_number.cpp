@@ -49,9 +49,8 @@ void CheckRoundTrip(double value) {
         return;
     }
     if (static_cast<float>(value) == 0.0f) {
-        // Zero of either sign is "0". A nonzero double that narrows to -0 still gives "-0" (see
-        // fuzz/regressions/fuzz_number/tiny_negative_double_formats_as_minus_zero); accepted until fixed.
-        FUZZ_CHECK(text == "0" || (text == "-0" && value < 0), Show(text));
+        // Zero of either sign, and whatever narrows to it, is "0".
+        FUZZ_CHECK(text == "0", Show(text));
         return;
     }
     float back = 0.0f;

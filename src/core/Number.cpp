@@ -185,8 +185,8 @@ int32_t ParseIntHex(std::string_view text) {
 std::string FormatNumber(double value) {
     if (std::isnan(value))
         return "NaN";
-    if (value == 0)
-        return "0"; // also for -0
+    if (static_cast<float>(value) == 0.0f)
+        return "0"; // also for -0 and for values too small for a float, of either sign
     if (std::fabs(value) > static_cast<double>(std::numeric_limits<float>::max()))
         return value < 0 ? "-Infinity" : "Infinity";
     char buffer[64];

@@ -157,6 +157,7 @@ TEST(NumberTest, FormatNumberGivesTheShortestFloatText) {
         {-0.25, "-0.25"},
         {0, "0"},
         {-0.0, "0"},
+        {-1e-300, "0"}, // narrows to a negative zero float
         {0.1, "0.1"}, // the float nearest 0.1, not its double digits
         {1.0 / 3, "0.33333334"},
         {1e20, "1e+20"},
