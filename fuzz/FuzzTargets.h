@@ -38,4 +38,13 @@ namespace replay {
 int FuzzOne(const uint8_t* data, size_t size);
 }
 
+// A WAV file of a sound effect.
+namespace wave {
+int FuzzOne(const uint8_t* data, size_t size);
+}
+// A Standard MIDI File of the music.
+namespace midi {
+int FuzzOne(const uint8_t* data, size_t size);
+}
+
 } // namespace banneret::fuzz

@@ -43,6 +43,8 @@ constexpr Target kTargets[] = {
     {"fuzz_binaryfile", binaryfile::FuzzOne},
     {"fuzz_control", control::FuzzOne},
     {"fuzz_replay", replay::FuzzOne},
+    {"fuzz_wave", wave::FuzzOne},
+    {"fuzz_midi", midi::FuzzOne},
 };
 
 fs::path FuzzDir() {
