@@ -1,0 +1,429 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "ItemFixture.h"
+#include "core/JsonWriter.h"
+#include "data/XmlNode.h"
+#include "game/FormationTable.h"
+#include "game/Paty.h"
+#include "game/Roster.h"
+#include "game/SlotPicker.h"
+
+namespace banneret {
+namespace {
+
+using Slot = std::pair<float, float>;
+
+Slot SlotOf(const Paty& party, int32_t i) {
+    const PatyMember& m = party.members[static_cast<size_t>(i)];
+    return {m.x, m.y};
+}
+
+std::vector<std::string> Names(const Paty& party) {
+    std::vector<std::string> names;
+    for (int32_t i = 0; i < party.Count(); ++i)
+        names.push_back(party.members[static_cast<size_t>(i)].Name());
+    return names;
+}
+
+TEST(Party, SlotsComeFromTheReachTableThenTheFallback) {
+    Paty shortRange;
+    for (int32_t i = 0; i < 7; ++i)
+        ASSERT_TRUE(shortRange.Add("S" + std::to_string(i), 20, -1, 20));
+    EXPECT_EQ(SlotOf(shortRange, 1), Slot(-0.5f, -1));
+    EXPECT_EQ(SlotOf(shortRange, 6), Slot(-1, -2)); // the seventh
+    for (int32_t i = 7; i < 13; ++i)
+        ASSERT_TRUE(shortRange.Add("S" + std::to_string(i), 0, -1, 20));
+    EXPECT_EQ(SlotOf(shortRange, 11), Slot(2, 0));
+    EXPECT_EQ(SlotOf(shortRange, 12), Slot(-0.5f, 1)); // the thirteenth: first free fallback slot
+
+    Paty longRange;
+    longRange.Add("A", 100, -1, 8);
+    longRange.Add("B", 160, -1, 8);
+    longRange.Add("C", 99.5f, -1, 8);
+    EXPECT_EQ(SlotOf(longRange, 1), Slot(-1, 0));
+    EXPECT_EQ(SlotOf(longRange, 2), Slot(-0.5f, -1));
+
+    // Every slot of both tables taken: (0, 0).
+    SlotPicker picker;
+    for (int32_t i = 0; i < 40; ++i)
+        picker.Pick(i % 2 ? 0.0f : 200.0f);
+    EXPECT_EQ(picker.Pick(0), Slot(0, 0));
+}
+
+TEST(Party, AddMovesMembersAndRefusesAFullParty) {
+    Paty party;
+    EXPECT_FALSE(party.Add("", 0, -1, 3));
+    party.Add("A", 0, -1, 3);
+    party.Add("B", 0, -1, 3);
+    party.Add("C", 0, 1, 3); // inserted before B
+    EXPECT_EQ(Names(party), (std::vector<std::string>{"A", "C", "B"}));
+    EXPECT_TRUE(party.IsFull(3));
+    EXPECT_FALSE(party.Add("D", 0, -1, 3));
+    // A member moves inside its full party and keeps its slot.
+    Slot b = SlotOf(party, 2);
+    EXPECT_TRUE(party.Add("B", 0, 0, 3));
+    EXPECT_EQ(Names(party), (std::vector<std::string>{"B", "A", "C"}));
+    EXPECT_EQ(SlotOf(party, 0), b);
+    EXPECT_TRUE(party.Add("A", 0, 9, 3)); // clamped to the count
+    EXPECT_EQ(Names(party), (std::vector<std::string>{"B", "C", "A"}));
+    EXPECT_TRUE(party.Remove("C"));
+    EXPECT_FALSE(party.Remove("C"));
+    EXPECT_EQ(Names(party), (std::vector<std::string>{"B", "A"}));
+
+    // Two members on one slot: the later one gets a fresh slot.
+    Paty clash;
+    clash.Append("L", 0, 0);
+    clash.Append("M", 0, 0);
+    clash.Append("N", 0.5f, -1);
+    clash.ResolveSlots([](const std::string&) { return 0.0f; });
+    EXPECT_EQ(SlotOf(clash, 0), Slot(0, 0));
+    EXPECT_EQ(SlotOf(clash, 1), Slot(-0.5f, -1));
+    EXPECT_EQ(SlotOf(clash, 2), Slot(0.5f, -1));
+}
+
+TEST(Party, TacticsWrapAndEscapeStaysWithinBounds) {
+    Paty party;
+    EXPECT_EQ(party.escape, 40.0f);
+    int32_t seen[5];
+    for (int32_t& t : seen) {
+        t = party.tactics;
+        party.NextTactics();
+    }
+    EXPECT_EQ(std::vector<int32_t>(seen, seen + 5), (std::vector<int32_t>{0, 1, 2, 3, 0}));
+    party.escape = 98;
+    party.StepEscape(5);
+    EXPECT_EQ(party.escape, 100.0f);
+    party.escape = 3;
+    party.StepEscape(-10);
+    EXPECT_EQ(party.escape, 0.0f);
+}
+
+TEST(Party, SideNames) {
+    const std::pair<const char*, Side> cases[] = {
+        {"user", Side::User},   {"fri", Side::User},    {"friend", Side::User},     {"ene", Side::Enemy},
+        {"enemy", Side::Enemy}, {"ntl", Side::Neutral}, {"neutral", Side::Neutral}, {"Neutral", Side::Enemy},
+        {"", Side::Enemy},      {"ally", Side::Enemy}};
+    for (const auto& [name, side] : cases)
+        EXPECT_EQ(SideFromName(name), side) << name;
+}
+
+TEST(Formations, ArmyAndPartyFormationsWithFallback) {
+    XmlNode root;
+    ASSERT_TRUE(Succeeded(root.LoadText(R"(<F>
+        <Formation name="wedge"><Paty id="1" x="1" y="2" dir="0.5"/><Paty id="0"/></Formation>
+        <Formation name="column"><Paty id="2" y="3"/></Formation>
+        <Formation><Paty id="9"/></Formation>
+        <Paty name="pair"><Member x="-1" y="0"/><Member x="1" y="0.5"/></Paty>
+        <Paty/></F>)")));
+    FormationTable table;
+    testing::internal::CaptureStderr();
+    table.LoadFrom(root);
+    std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_NE(errors.find("Formation without"), std::string::npos) << errors;
+    ASSERT_NE(table.Army("wedge"), nullptr);
+    ASSERT_EQ(table.Army("wedge")->size(), 2u);
+    EXPECT_EQ((*table.Army("wedge"))[0].id, 1);
+    EXPECT_FLOAT_EQ((*table.Army("wedge"))[0].dir, 0.5f);
+    // Unregistered: the first in name order.
+    EXPECT_EQ(table.Army("nothing"), table.Army("column"));
+    ASSERT_NE(table.Party("pair"), nullptr);
+    EXPECT_FLOAT_EQ((*table.Party("pair"))[1].y, 0.5f);
+    EXPECT_EQ(table.Party("nothing"), nullptr);
+    EXPECT_EQ(FormationTable().Army("any"), nullptr);
+}
+
+class RosterGame : public test::ItemGame {
+protected:
+    void SetUp() override {
+        ItemGame::SetUp();
+        XmlNode settings;
+        ASSERT_TRUE(Succeeded(settings.LoadText(R"(<GameData maxmember="2" maxpaty="3" maxstock="3"
+            empprice="100" lock="Lord"/>)")));
+        vars.ReadSettings(settings);
+        shop.SetDefaultWeapons({1, 5});
+        shop.SetRefundItems({30, 31});
+    }
+
+    Roster MakeRoster() { return Roster(vars, rules, items, shop); }
+    // Owns a person, in no party.
+    Pason Own(const char* person, const char* job, int32_t wep = 0, int32_t body = 0) {
+        Pason p = Make(person, job, wep, body);
+        EXPECT_TRUE(MakeRoster().AddPerson(p, false)) << person;
+        return p;
+    }
+    std::vector<std::string> PartyNames(int32_t index) {
+        Paty party;
+        EXPECT_TRUE(vars.PartyAt(index, party));
+        return Names(party);
+    }
+
+    PasonRules rules = Rules();
+};
+
+TEST_F(RosterGame, PartiesGrowCloseUpAndRefuseWhatTheyCannotTake) {
+    Roster roster = MakeRoster();
+    Pason ann = Own("Ann", "Swordsman"), bert = Own("Bert", "Bowman", 5), cara = Own("Cara", "Swordsman");
+    Pason lord = Own("Lord", "Swordsman");
+    EXPECT_EQ(vars.UnassignedCount(), 4);
+
+    // An index equal to the number of parties appends a new party; one beyond does not exist.
+    EXPECT_TRUE(roster.AddToParty(ann, 0, -1));
+    EXPECT_EQ(vars.Parties()[0].escape, 40.0f);
+    EXPECT_EQ(vars.Parties()[0].tactics, 0);
+    EXPECT_TRUE(roster.AddToParty(bert, 0, -1));
+    EXPECT_EQ(SlotOf(vars.Parties()[0], 1), Slot(-1, 0)); // the bow's reach picks the long-range table
+    EXPECT_TRUE(roster.AddToParty(cara, 1, -1));
+    EXPECT_FALSE(roster.AddToParty(cara, 3, -1)); // maxpaty 3
+    EXPECT_EQ(vars.Parties().size(), 2u);
+    EXPECT_EQ(vars.PartyOf("Cara"), 1);
+    EXPECT_EQ(vars.FirstPartyWithRoom(), 1);
+
+    // Into a full party: "memberover"; moving inside it works.
+    EXPECT_FALSE(roster.AddToParty(cara, 0, -1));
+    EXPECT_EQ(recorder.messages.back(), "memberover");
+    EXPECT_EQ(vars.PartyOf("Cara"), 1);
+    EXPECT_TRUE(roster.AddToParty(bert, 0, 0));
+    EXPECT_EQ(PartyNames(0), (std::vector<std::string>{"Bert", "Ann"}));
+    Pason leader;
+    EXPECT_TRUE(vars.LeaderOrSelf("Ann", leader));
+    EXPECT_EQ(leader.Name(), "Bert");
+    EXPECT_TRUE(vars.LeaderOrSelf("Lord", leader));
+    EXPECT_EQ(leader.Name(), "Lord");
+
+    // A locked person does not leave its party.
+    EXPECT_TRUE(roster.AddToParty(lord, 1, -1));
+    EXPECT_FALSE(roster.AddToParty(lord, 2, -1));
+    EXPECT_EQ(recorder.messages.back(), "lockmember");
+    EXPECT_EQ(vars.Parties().size(), 2u); // the party it would have opened is not left behind
+    EXPECT_FALSE(vars.RemoveFromParty("Lord", 1, false));
+    EXPECT_EQ(vars.FirstPartyWithRoom(), 2);
+
+    // Removing: a party that does not exist and a person not in it fail.
+    EXPECT_FALSE(vars.RemoveFromParty("Cara", 7, false));
+    EXPECT_FALSE(vars.RemoveFromParty("Cara", 0, false));
+    EXPECT_FALSE(vars.RemoveFromParty("Nobody", -1, false));
+    EXPECT_FALSE(vars.RemoveFromParty("Cara", GameVariables::StockIndex, false));
+
+    // Moving Cara to a new party 2 leaves party 1 with the lord; removing the only member of a
+    // party closes the list up.
+    EXPECT_TRUE(roster.AddToParty(cara, 2, -1));
+    EXPECT_TRUE(vars.RemoveFromParty("Bert", -1, false));
+    EXPECT_TRUE(vars.RemoveFromParty("Ann", 0, false));
+    ASSERT_EQ(vars.Parties().size(), 2u);
+    EXPECT_EQ(PartyNames(0), (std::vector<std::string>{"Lord"}));
+    EXPECT_EQ(PartyNames(1), (std::vector<std::string>{"Cara"}));
+    Paty none;
+    EXPECT_FALSE(vars.PartyAt(2, none));
+
+    // The stock holds maxmember persons.
+    EXPECT_TRUE(roster.AddToParty(ann, GameVariables::StockIndex, -1));
+    EXPECT_TRUE(roster.AddToParty(bert, GameVariables::StockIndex, -1));
+    EXPECT_FALSE(roster.AddToParty(cara, GameVariables::StockIndex, -1));
+    EXPECT_EQ(recorder.messages.back(), "memberover");
+    EXPECT_EQ(PartyNames(GameVariables::StockIndex), (std::vector<std::string>{"Ann", "Bert"}));
+    EXPECT_TRUE(vars.RemoveEverywhere("Ann", false));
+    EXPECT_TRUE(vars.RemoveEverywhere("Cara", false));
+    EXPECT_FALSE(vars.RemoveEverywhere("Cara", false));
+}
+
+TEST_F(RosterGame, AddingPersonsNeedsARegisteredNewName) {
+    Roster roster = MakeRoster();
+    Pason nobody = EmptyPason();
+    nobody.SetName("Stranger");
+    EXPECT_FALSE(roster.AddPerson(nobody, false));
+    Pason ann = Make("Ann", "Swordsman");
+    EXPECT_TRUE(roster.AddPerson(ann, true));
+    EXPECT_FALSE(roster.AddPerson(ann, true)); // already owned
+    EXPECT_EQ(vars.Members().size(), 1u);
+    EXPECT_EQ(vars.PartyOf("Ann"), 0);
+    EXPECT_EQ(vars.Stock().IndexOf("Ann"), 0);
+    ann.level = 9;
+    EXPECT_TRUE(vars.UpdatePerson(ann));
+    Pason copy;
+    ASSERT_TRUE(vars.Person("Ann", copy));
+    EXPECT_EQ(copy.level, 9);
+    EXPECT_FALSE(vars.UpdatePerson(nobody));
+}
+
+TEST_F(RosterGame, DischargeRefusesMainAndLockedPersonsBeforeAnyRefund) {
+    Roster roster = MakeRoster();
+    Own("Lord", "Swordsman", 1);
+    int32_t lordId = pasons.IdOf("Lord");
+    EXPECT_FALSE(roster.Discharge(lordId, true));
+    EXPECT_EQ(recorder.messages.back(), "dontdischage");
+
+    // A locked person: refused, equipment and bonuses kept, nothing enters the inventory.
+    XmlNode settings;
+    ASSERT_TRUE(Succeeded(settings.LoadText(R"(<GameData lock="Ann"/>)")));
+    vars.ReadSettings(settings);
+    Pason ann = Make("Ann", "Swordsman", 3, 11);
+    ann.power.atc = 7;
+    ASSERT_TRUE(roster.AddPerson(ann, true));
+    int32_t annId = pasons.IdOf("Ann");
+    EXPECT_FALSE(roster.Discharge(annId, false));
+    EXPECT_EQ(recorder.messages.back(), "lockmember");
+    EXPECT_TRUE(vars.Inventory().empty());
+    EXPECT_EQ(vars.Members().at(annId).wep, items.ItemKeyOf(3));
+    EXPECT_EQ(vars.PartyOf("Ann"), 0);
+
+    // With force: refund, out of every party, out of the roster.
+    EXPECT_TRUE(roster.Discharge(annId, true));
+    EXPECT_EQ(vars.ItemCount(3), 1);
+    EXPECT_EQ(vars.ItemCount(11), 1);
+    EXPECT_EQ(vars.ItemCount(30), 2);
+    EXPECT_EQ(vars.Members().count(annId), 0u);
+    EXPECT_EQ(vars.PartyOf("Ann"), -1);
+    EXPECT_EQ(vars.Stock().IndexOf("Ann"), -1);
+    EXPECT_TRUE(vars.Parties().empty());
+    EXPECT_FALSE(roster.Discharge(annId, true)); // no longer owned
+}
+
+TEST_F(RosterGame, UsingAndEquippingItems) {
+    Roster roster = MakeRoster();
+    Own("Ann", "Swordsman", 1);
+    vars.AddItem(3, 1);
+    vars.AddItem(5, 1);
+    vars.AddItem(30, 2);
+    Pason ann;
+
+    // Equipping: the old weapon goes back, the new one leaves the inventory.
+    EXPECT_TRUE(roster.UseItem("Ann", items.ItemKeyOf(3)));
+    ASSERT_TRUE(vars.Person("Ann", ann));
+    EXPECT_EQ(ann.wep, items.ItemKeyOf(3));
+    EXPECT_EQ(vars.ItemCount(1), 1);
+    EXPECT_EQ(vars.ItemCount(3), 0);
+    EXPECT_EQ(recorder.sounds.back(), "useitem");
+
+    // Unequipping (id 0) takes nothing from the inventory.
+    EXPECT_TRUE(roster.UseItem("Ann", MakeItemKey(ItemKindWeapon, 0)));
+    ASSERT_TRUE(vars.Person("Ann", ann));
+    EXPECT_EQ(ann.wep, 0u);
+    EXPECT_EQ(vars.ItemCount(3), 1);
+    EXPECT_EQ(vars.ItemCount(1), 1);
+    EXPECT_EQ(vars.Inventory().size(), 4u);
+
+    // A power item applies its effect and is used up.
+    EXPECT_TRUE(roster.UseItem("Ann", items.ItemKeyOf(30)));
+    ASSERT_TRUE(vars.Person("Ann", ann));
+    EXPECT_FLOAT_EQ(ann.power.atc, 3);
+    EXPECT_EQ(vars.ItemCount(30), 1);
+
+    // Refusals change nothing: not compatible ("dontequip"), not in the inventory, not owned,
+    // a kind that does not match the item, an event item.
+    uint32_t before = vars.ChangeCount();
+    EXPECT_FALSE(roster.UseItem("Ann", items.ItemKeyOf(5)));
+    EXPECT_EQ(recorder.messages.back(), "dontequip");
+    EXPECT_FALSE(roster.UseItem("Ann", items.ItemKeyOf(11)));
+    EXPECT_FALSE(roster.UseItem("Bert", items.ItemKeyOf(3)));
+    EXPECT_FALSE(roster.UseItem("Ann", MakeItemKey(ItemKindBody, 3)));
+    vars.AddItem(40, 1);
+    before = vars.ChangeCount();
+    EXPECT_FALSE(roster.UseItem("Ann", items.ItemKeyOf(40)));
+    EXPECT_EQ(vars.ChangeCount(), before);
+    EXPECT_EQ(vars.ItemCount(5), 1);
+}
+
+TEST_F(RosterGame, HiringPaysAndRespectsTheStockLimit) {
+    Roster roster = MakeRoster();
+    Pason ann = Make("Ann", "Swordsman");
+    EXPECT_FALSE(roster.Hire(ann)); // no money
+    EXPECT_EQ(recorder.messages.back(), "poormoney");
+    vars.AddMoney(1000);
+    EXPECT_TRUE(roster.Hire(ann));
+    EXPECT_EQ(vars.Money(), 1000 - 100); // empprice x level 1 x emprate 1
+    EXPECT_EQ(recorder.sounds.back(), "money");
+    EXPECT_FALSE(roster.Hire(ann)); // already owned: no charge
+    EXPECT_EQ(vars.Money(), 900);
+    Own("Bert", "Bowman");
+    Own("Cara", "Swordsman");
+    EXPECT_FALSE(roster.Hire(Make("Eve", "Swordsman")));
+    EXPECT_EQ(recorder.messages.back(), "stockover");
+    EXPECT_EQ(vars.Money(), 900);
+}
+
+TEST_F(RosterGame, RecruitOffersAnUnownedPersonWithItsJobAndGear) {
+    Roster roster = MakeRoster();
+    Own("Bert", "Bowman");
+    Own("Cara", "Swordsman");
+    Own("Dan", "Monk");
+    Own("Eve", "Swordsman");
+    Pason out;
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(roster.Recruit(out, 0));
+    std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(out.Name(), "Ann"); // the only candidate
+    EXPECT_EQ(out.JobName(), "Swordsman");
+    EXPECT_EQ(out.level, vars.MonsterLevel());
+    EXPECT_EQ(out.body, items.ItemKeyOf(10)); // empeq decides the slot by kind
+    EXPECT_EQ(out.acs, items.ItemKeyOf(20));
+    EXPECT_EQ(out.wep, items.ItemKeyOf(1)); // then the automatic weapon
+    EXPECT_NE(errors.find("empeq item 30"), std::string::npos) << errors;
+
+    Own("Ann", "Swordsman");
+    EXPECT_FALSE(roster.Recruit(out, 3)); // nobody left
+    // Persons the shop offers join the candidates.
+    shop.SetForHire({pasons.IdOf("Lord")});
+    ASSERT_TRUE(roster.Recruit(out, 3));
+    EXPECT_EQ(out.Name(), "Lord");
+    EXPECT_EQ(out.level, 3);
+}
+
+TEST_F(RosterGame, AutoBuyAllVisitsMembersByPositionAndNeverOverspends) {
+    Roster roster = MakeRoster();
+    shop.SetForSale({3}, items);
+    const char* names[] = {"Ann", "Cara", "Eve", "Lord"};
+    for (const char* name : names)
+        Own(name, "Swordsman", 1);
+    // Party 0: Ann, Cara; party 1: Eve, Lord.
+    Pason p;
+    for (int32_t i = 0; i < 4; ++i) {
+        ASSERT_TRUE(vars.Person(names[i], p));
+        ASSERT_TRUE(roster.AddToParty(p, i / 2, -1));
+    }
+    // The great sword costs 1000 - 50 each: money for two.
+    int64_t money = 1999;
+    EXPECT_EQ(roster.AutoBuyAll(money, false), 2);
+    EXPECT_EQ(money, 99);
+    ASSERT_TRUE(vars.Person("Ann", p));
+    EXPECT_EQ(p.wep, items.ItemKeyOf(1)); // without commit nobody changes
+
+    money = 1999;
+    EXPECT_EQ(roster.AutoBuyAll(money, true), 2);
+    // Member 0 of party 0, then member 0 of party 1.
+    for (const auto& [name, bought] :
+         {std::pair{"Ann", true}, {"Eve", true}, {"Cara", false}, {"Lord", false}}) {
+        ASSERT_TRUE(vars.Person(name, p));
+        EXPECT_EQ(p.wep == items.ItemKeyOf(3), bought) << name;
+    }
+    money = 949;
+    EXPECT_EQ(roster.AutoBuy("Cara", money, true), 0);
+    EXPECT_EQ(money, 949);
+    EXPECT_EQ(roster.AutoBuy("Nobody", money, true), 0);
+}
+
+TEST_F(RosterGame, DumpListsInventoryAndPartiesWithSlots) {
+    Roster roster = MakeRoster();
+    Pason ann = Own("Ann", "Swordsman");
+    roster.AddToParty(ann, 0, -1);
+    vars.Parties()[0].tactics = 2;
+    vars.AddItem(30, 4);
+    JsonWriter json;
+    json.BeginObject();
+    vars.WriteDump(json);
+    json.EndObject();
+    std::string text = json.Str();
+    std::string flat;
+    for (char c : text)
+        if (c != ' ' && c != '\n')
+            flat += c;
+    for (const char* part : {R"("inventory":[{"id":30,"count":4}])", R"("tactics":2,"escape":40)",
+                             R"("members":[{"name":"Ann","x":0,"y":0}])"})
+        EXPECT_NE(flat.find(part), std::string::npos) << part << "\n" << text;
+}
+
+} // namespace
+} // namespace banneret
