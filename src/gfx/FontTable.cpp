@@ -384,15 +384,17 @@ Result FontTable::DrawText(const std::string& name, const char* text, const Rect
     }
     const bool clip = !(format & TextFormat::NoClip);
 
-    // Four black copies shifted left, right, up and down, then the text itself.
+    // The one-pixel black outline first (the four shifted black copies, combined in the atlas), then
+    // the text itself. The outline stays inside the rectangle grown by the pixel it reaches out.
     struct Pass {
-        int32_t dx, dy;
+        bool outline;
         uint32_t argb;
+        int32_t grow;
     };
     std::vector<Pass> passes;
     if (color != OutlineColor)
-        passes = {{-1, 0, OutlineColor}, {1, 0, OutlineColor}, {0, -1, OutlineColor}, {0, 1, OutlineColor}};
-    passes.push_back({0, 0, color});
+        passes.push_back({true, OutlineColor, 1});
+    passes.push_back({false, color, 0});
 
     const bool upload = canvas->Device() && canvas->Device()->OnDeviceThread();
     const float scale = 1.0f / static_cast<float>(GlyphAtlas::PageSize);
@@ -400,19 +402,22 @@ Result FontTable::DrawText(const std::string& name, const char* text, const Rect
     for (int32_t page = 0; page < atlas.PageCount(); ++page) {
         vertices.clear();
         for (const Pass& pass : passes) {
-            const float cl = static_cast<float>(rect.left + pass.dx),
-                        cr = static_cast<float>(rect.right + pass.dx);
-            const float ct = static_cast<float>(rect.top + pass.dy),
-                        cb = static_cast<float>(rect.bottom + pass.dy);
+            const float cl = static_cast<float>(rect.left - pass.grow),
+                        cr = static_cast<float>(rect.right + pass.grow);
+            const float ct = static_cast<float>(rect.top - pass.grow),
+                        cb = static_cast<float>(rect.bottom + pass.grow);
+            const int32_t border = pass.outline ? 1 : 0;
             for (const PlacedGlyph& p : layout.glyphs) {
                 const AtlasGlyph& g = *p.glyph;
                 if (g.page != page)
                     continue;
-                float x0 = static_cast<float>(lineLeft[p.line] + p.x + pass.dx);
-                float y0 = static_cast<float>(blockTop + p.y + pass.dy);
-                float x1 = x0 + static_cast<float>(g.w), y1 = y0 + static_cast<float>(g.h);
-                float u0 = static_cast<float>(g.x), v0 = static_cast<float>(g.y);
-                float u1 = u0 + static_cast<float>(g.w), v1 = v0 + static_cast<float>(g.h);
+                float x0 = static_cast<float>(lineLeft[p.line] + p.x - border);
+                float y0 = static_cast<float>(blockTop + p.y - border);
+                float x1 = x0 + static_cast<float>(g.w + 2 * border),
+                      y1 = y0 + static_cast<float>(g.h + 2 * border);
+                float u0 = static_cast<float>(pass.outline ? g.outlineX : g.x);
+                float v0 = static_cast<float>(pass.outline ? g.outlineY : g.y);
+                float u1 = u0 + (x1 - x0), v1 = v0 + (y1 - y0);
                 if (clip) {
                     // Texels and pixels are one to one, so clipping moves both edges alike.
                     if (x0 < cl)

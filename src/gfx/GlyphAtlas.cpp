@@ -3,6 +3,7 @@
 #include <glad/gl.h>
 
 #include <algorithm>
+#include <cmath>
 
 namespace banneret {
 
@@ -55,22 +56,46 @@ const AtlasGlyph* GlyphAtlas::Add(uint64_t key, const AtlasGlyph& metrics, const
                                   int32_t pitch) {
     AtlasGlyph g = metrics;
     g.page = -1;
-    if (alpha && g.w > 0 && g.h > 0 && Place(g.w, g.h, g.page, g.x, g.y)) {
+    int32_t x = 0, y = 0;
+    // The glyph and its outline side by side: the glyph one row down so both share a top.
+    if (alpha && g.w > 0 && g.h > 0 && Place(2 * g.w + 2 + Gap, g.h + 2, g.page, x, y)) {
+        g.x = x;
+        g.y = y + 1;
+        g.outlineX = x + g.w + Gap;
+        g.outlineY = y;
         Page& p = pages[g.page];
-        for (int32_t row = 0; row < g.h; ++row) {
-            const uint8_t* src = alpha + static_cast<size_t>(row) * pitch;
-            uint8_t* dst = &p.pixels[(static_cast<size_t>(g.y + row) * PageSize + g.x) * 4];
-            for (int32_t col = 0; col < g.w; ++col, dst += 4) {
-                dst[0] = dst[1] = dst[2] = 0xFF;
-                dst[3] = src[col];
+        auto put = [&](int32_t px, int32_t py, uint8_t a) {
+            uint8_t* dst = &p.pixels[(static_cast<size_t>(py) * PageSize + px) * 4];
+            dst[0] = dst[1] = dst[2] = 0xFF;
+            dst[3] = a;
+        };
+        auto coverage = [&](int32_t col, int32_t row) -> int32_t {
+            if (col < 0 || row < 0 || col >= g.w || row >= g.h)
+                return 0;
+            return alpha[static_cast<size_t>(row) * pitch + col];
+        };
+        for (int32_t row = 0; row < g.h; ++row)
+            for (int32_t col = 0; col < g.w; ++col)
+                put(g.x + col, g.y + row, static_cast<uint8_t>(coverage(col, row)));
+        // Outline pixel (col, row) lies over glyph pixel (col - 1, row - 1); the copy shifted left
+        // brings the glyph pixel to its right, and so on.
+        for (int32_t row = 0; row < g.h + 2; ++row)
+            for (int32_t col = 0; col < g.w + 2; ++col) {
+                const int32_t cx = col - 1, cy = row - 1;
+                double through = 1.0; // transparency left after the four copies
+                for (int32_t a :
+                     {coverage(cx + 1, cy), coverage(cx - 1, cy), coverage(cx, cy + 1), coverage(cx, cy - 1)})
+                    through *= 1.0 - a / 255.0;
+                put(g.outlineX + col, g.outlineY + row,
+                    static_cast<uint8_t>(std::lround(255.0 * (1.0 - through))));
             }
-        }
+        const int32_t top = y, bottom = y + g.h + 2;
         if (p.dirtyTop == p.dirtyBottom) {
-            p.dirtyTop = g.y;
-            p.dirtyBottom = g.y + g.h;
+            p.dirtyTop = top;
+            p.dirtyBottom = bottom;
         } else {
-            p.dirtyTop = std::min(p.dirtyTop, g.y);
-            p.dirtyBottom = std::max(p.dirtyBottom, g.y + g.h);
+            p.dirtyTop = std::min(p.dirtyTop, top);
+            p.dirtyBottom = std::max(p.dirtyBottom, bottom);
         }
     } else {
         g.page = -1;

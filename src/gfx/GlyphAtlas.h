@@ -1,8 +1,13 @@
 #pragma once
 // Rasterised glyphs packed into a few large textures, so that text of any font draws as quads of one
-// texture, a label in one draw. Glyphs are added on first use and kept until Clear. Each page keeps
-// its pixels in memory and writes new glyphs into its GL texture as a band of rows at the next draw;
-// when the GL texture was made anew (a new context), the page is written again whole.
+// texture, a label in one draw. Beside each glyph the atlas keeps its one-pixel outline: the glyph's
+// coverage shifted left, right, up and down, combined as four black copies drawn over each other
+// would be (1 - the product of the four transparencies), two pixels wider and higher than the glyph.
+// Drawing every outline of a label and then every glyph gives the same picture as drawing the four
+// shifted black copies and then the text, in two passes instead of five. Glyphs are added on first use and
+// kept until Clear. Each page keeps its pixels in memory and writes new glyphs into its GL texture as a band
+// of rows at the next draw; when the GL texture was made anew (a new context), the page is written again
+// whole.
 #include <cstdint>
 #include <unordered_map>
 #include <vector>
@@ -14,13 +19,14 @@
 namespace banneret {
 
 struct AtlasGlyph {
-    int32_t page = -1;      // -1: nothing to draw (a blank glyph)
-    int32_t x = 0, y = 0;   // top-left in the page
-    int32_t w = 0, h = 0;   // size in pixels
-    int32_t offsetX = 0;    // from the pen position to the bitmap's left
-    int32_t offsetY = 0;    // from the line's top to the bitmap's top
-    int32_t advance = 0;    // pen movement
-    uint32_t fontIndex = 0; // which face of the font drew it (0 its own, 1 the fallback)
+    int32_t page = -1;                  // -1: nothing to draw (a blank glyph)
+    int32_t x = 0, y = 0;               // top-left in the page
+    int32_t w = 0, h = 0;               // size in pixels
+    int32_t outlineX = 0, outlineY = 0; // the outline, (w + 2) x (h + 2), in the same page
+    int32_t offsetX = 0;                // from the pen position to the bitmap's left
+    int32_t offsetY = 0;                // from the line's top to the bitmap's top
+    int32_t advance = 0;                // pen movement
+    uint32_t fontIndex = 0;             // which face of the font drew it (0 its own, 1 the fallback)
 };
 
 class GlyphAtlas {

@@ -181,21 +181,25 @@ TEST_F(FontTableTest, TextIsOutlinedUnlessItIsOpaqueBlack) {
     const Rect r{10, 10, 200, 60};
     ASSERT_EQ(fonts.DrawText("msg", "Hi", r, TextFormat::Left, 0xFF000000), S_OK);
     const size_t plain = canvas.quads.size() / 4;
-    EXPECT_EQ(plain, 2u);
+    ASSERT_EQ(plain, 2u);
+    const std::vector<ColorQuadVertex> text = canvas.quads;
     canvas.quads.clear();
+    // Any other colour, even one bit away, gets the outline: a black quad one pixel larger on every
+    // side around each glyph, all of them before the text.
     ASSERT_EQ(fonts.DrawText("msg", "Hi", r, TextFormat::Left, 0xFF000001), S_OK);
-    ASSERT_EQ(canvas.quads.size() / 4, 5 * plain);
+    ASSERT_EQ(canvas.quads.size() / 4, 2 * plain);
     EXPECT_EQ(canvas.draws, 2); // one draw per label
-    // Black copies left, right, up, down, then the text: the same glyph moves by one pixel.
-    const float x = canvas.quads[4 * 4 * plain].x, y = canvas.quads[4 * 4 * plain].y;
-    const float dx[4] = {-1, 1, 0, 0}, dy[4] = {0, 0, -1, 1};
-    for (size_t pass = 0; pass < 4; ++pass) {
-        const ColorQuadVertex& v = canvas.quads[pass * 4 * plain];
-        EXPECT_EQ(v.argb, 0xFF000000u);
-        EXPECT_EQ(v.x, x + dx[pass]);
-        EXPECT_EQ(v.y, y + dy[pass]);
+    for (size_t q = 0; q < plain; ++q) {
+        const ColorQuadVertex* outline = &canvas.quads[q * 4];
+        const ColorQuadVertex* glyph = &canvas.quads[(plain + q) * 4];
+        EXPECT_EQ(outline[0].argb, 0xFF000000u);
+        EXPECT_EQ(glyph[0].argb, 0xFF000001u);
+        EXPECT_EQ(outline[0].x, glyph[0].x - 1);
+        EXPECT_EQ(outline[0].y, glyph[0].y - 1);
+        EXPECT_EQ(outline[2].x, glyph[2].x + 1);
+        EXPECT_EQ(outline[2].y, glyph[2].y + 1);
+        EXPECT_EQ(glyph[2].x, text[q * 4 + 2].x);
     }
-    EXPECT_EQ(canvas.quads.back().argb, 0xFF000001u);
 
     EXPECT_EQ(fonts.DrawText("msg", nullptr, r, 0, 0xFFFFFFFF), E_POINTER);
     canvas.quads.clear();
@@ -239,12 +243,50 @@ TEST_F(FontTableTest, LinesAreAlignedAndClippedToTheRectangle) {
     EXPECT_GT(free.right, 10);
 }
 
+TEST(GlyphAtlasTest, OutlinesCombineTheFourShiftedCopies) {
+    GlyphAtlas atlas;
+    // Two pixels side by side, fully and half covered.
+    const uint8_t alpha[2] = {255, 128};
+    AtlasGlyph metrics;
+    metrics.w = 2;
+    metrics.h = 1;
+    const AtlasGlyph* g = atlas.Add(7, metrics, alpha, 2);
+    ASSERT_NE(g, nullptr);
+    ASSERT_EQ(g->page, 0);
+    EXPECT_EQ(atlas.Find(7), g);
+    const std::vector<uint8_t>& px = atlas.PagePixels(0);
+    auto a = [&](int32_t x, int32_t y) {
+        return px[(static_cast<size_t>(y) * GlyphAtlas::PageSize + x) * 4 + 3];
+    };
+    EXPECT_EQ(a(g->x, g->y), 255);
+    EXPECT_EQ(a(g->x + 1, g->y), 128);
+    // The outline is 4 x 3 with the glyph at (1, 1): row 1 reads 255 (left of the full pixel), 128
+    // (over the full pixel: only its half-covered neighbour reaches it), 255, 128 (right of the half pixel).
+    const int32_t ox = g->outlineX, oy = g->outlineY;
+    EXPECT_EQ((std::vector<int>{a(ox, oy + 1), a(ox + 1, oy + 1), a(ox + 2, oy + 1), a(ox + 3, oy + 1)}),
+              (std::vector<int>{255, 128, 255, 128}));
+    // Above the pixels: one copy each; the corners stay clear.
+    EXPECT_EQ(a(ox + 1, oy), 255);
+    EXPECT_EQ(a(ox + 2, oy), 128);
+    EXPECT_EQ(a(ox, oy), 0);
+    EXPECT_EQ(a(ox + 3, oy + 2), 0);
+    // Where two copies meet their transparencies multiply: 1 - (1 - 1/2)(1 - 1) is full; a pixel
+    // with two half copies reads 1 - 1/4.
+    const uint8_t halves[3] = {128, 0, 128};
+    metrics.w = 3;
+    const AtlasGlyph* h = atlas.Add(8, metrics, halves, 3);
+    EXPECT_NEAR(a(h->outlineX + 2, h->outlineY + 1), 192, 1);
+    EXPECT_EQ(h->page, 0);
+    EXPECT_GE(h->x, g->outlineX + 4); // placed beside, not over, the first glyph
+}
+
 TEST(ShippedFontsTest, TheGameDefinesEveryFontTheWindowsName) {
     SetGameRoot((test::SourceDir() / "game").string());
     GraphicsDevice device;
     FontTable fonts;
     ASSERT_EQ(fonts.Load(&device), S_OK); // system/Fonts.xml, whatever the folder's case
-    for (const char* name : {"default", "wnd_tag", "tag", "num", "min_num", "msg", "title", "info", "funcy"}) {
+    for (const char* name :
+         {"default", "wnd_tag", "tag", "num", "min_num", "msg", "title", "info", "funcy"}) {
         ASSERT_NE(fonts.Definition(name), nullptr) << name;
         TextFont* font = fonts.GetFont(name);
         ASSERT_NE(font, nullptr) << name;
