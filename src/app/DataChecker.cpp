@@ -79,6 +79,7 @@ void DataChecker::Run() {
     CheckLabels();
     CheckGlobalFlags();
     CheckSplash();
+    CheckItems();
     std::stable_sort(problems.begin(), problems.end(), [](const CheckProblem& a, const CheckProblem& b) {
         return a.path != b.path ? a.path < b.path : a.line < b.line;
     });
@@ -199,6 +200,138 @@ void DataChecker::CheckGlobalFlags() {
             Report(flg, "flag \"" + name + "\" shares number " + std::to_string(no) + " with \"" + other->second + "\"");
         else
             numbers.emplace(no, name);
+    }
+}
+
+void DataChecker::CheckItems() {
+    XmlNode root;
+    XmlNodeList list;
+    auto names = [&](const XmlNode& context, const char* xpath) {
+        std::set<std::string> found;
+        list.SelectNodes(context, xpath);
+        for (int32_t i = 0; i < list.Count(); ++i)
+            found.insert(list.Item(i).GetAttrString("name"));
+        return found;
+    };
+    const bool haveSkills = Load("Data/Skill.xml", root, false);
+    const std::set<std::string> skills = haveSkills ? names(root, "Skill") : std::set<std::string>();
+    const bool haveTypes = Load("Data/TypeName.xml", root, false);
+    const std::set<std::string> types = haveTypes ? names(root, "*/*") : std::set<std::string>();
+    auto checkSkills = [&](const XmlNode& owner) {
+        XmlNodeList grants;
+        grants.SelectNodes(owner, "Skill");
+        for (int32_t i = 0; haveSkills && i < grants.Count(); ++i)
+            if (!skills.count(grants.Item(i).GetAttrString("name")))
+                Report(grants.Item(i),
+                       "skill \"" + grants.Item(i).GetAttrString("name") + "\" is not in Data/Skill.xml");
+    };
+
+    // The item list, its item files first.
+    std::set<int32_t> ids;
+    XmlNode itemList;
+    const bool haveItems = Load("Data/Item.xml", itemList, false);
+    if (haveItems) {
+        std::vector<XmlNode> files;
+        list.SelectNodes(itemList, "ItemFile");
+        for (int32_t i = 0; i < list.Count(); ++i) {
+            std::string path = list.Item(i).GetAttrString("path");
+            XmlNode file;
+            if (!path.empty() && Load(path, file, false))
+                files.push_back(file);
+            else if (path.empty() || !FileExists(path))
+                Report(list.Item(i), "item file \"" + path + "\" is missing");
+        }
+        files.push_back(itemList);
+        for (const XmlNode& file : files) {
+            XmlNodeList entries;
+            entries.SelectNodes(file, "Item");
+            for (int32_t i = 0; i < entries.Count(); ++i) {
+                XmlNode item = entries.Item(i);
+                int32_t id = 0;
+                if (!ParseInt32(item.GetAttrString("id"), id) || id < -32768 || id > 32767) {
+                    Report(item, "an Item needs an \"id\" of 16 bits");
+                    continue;
+                }
+                ids.insert(id);
+                std::string type = item.GetAttrString("type");
+                if (haveTypes && !type.empty() && !types.count(type))
+                    Report(item, "item " + std::to_string(id) + ": type \"" + type +
+                                     "\" is not in Data/TypeName.xml");
+                XmlNode data;
+                if (Succeeded(item.SelectNode("Data", data)) && data.GetAttrInt("price") < 0)
+                    Report(data, "item " + std::to_string(id) + ": a negative price");
+                checkSkills(item);
+            }
+        }
+    }
+    auto checkIds = [&](const XmlNode& node, const char* attr) {
+        std::string text = node.GetAttrString(attr);
+        size_t start = 0;
+        while (haveItems && !text.empty() && start <= text.size()) {
+            size_t end = std::min(text.find('/', start), text.size());
+            int32_t id = 0;
+            std::string piece = text.substr(start, end - start);
+            if (!ParseInt32(piece, id) || (id != 0 && !ids.count(id)))
+                Report(node, std::string("\"") + attr + "\": item \"" + piece + "\" is not in the item list");
+            start = end + 1;
+        }
+    };
+
+    int32_t maxPaty = 8, maxMember = 8;
+    if (Load("System/System.xml", root, false)) {
+        XmlNode section;
+        if (Succeeded(root.SelectNode("Item", section))) {
+            checkIds(section, "wepon");
+            checkIds(section, "pow");
+        }
+        if (Succeeded(root.SelectNode("GameData", section))) {
+            maxPaty = section.GetAttrInt("maxpaty") > 0 ? section.GetAttrInt("maxpaty") : maxPaty;
+            maxMember = section.GetAttrInt("maxmember") > 0 ? section.GetAttrInt("maxmember") : maxMember;
+        }
+    }
+    if (Load("Data/Job.xml", root, false)) {
+        XmlNodeList jobs;
+        jobs.SelectNodes(root, "Job");
+        for (int32_t i = 0; i < jobs.Count(); ++i) {
+            checkSkills(jobs.Item(i));
+            XmlNode ex;
+            if (Succeeded(jobs.Item(i).SelectNode("Ex", ex)))
+                checkIds(ex, "defwep");
+        }
+    }
+    if (Load("Data/PasonFiles.xml", root, false)) {
+        XmlNodeList files;
+        files.SelectNodes(root, "File");
+        for (int32_t f = 0; f < files.Count(); ++f) {
+            XmlNode file;
+            if (!Load(files.Item(f).GetAttrString("path"), file, false))
+                continue;
+            XmlNodeList persons;
+            persons.SelectNodes(file, "Pason");
+            for (int32_t i = 0; i < persons.Count(); ++i) {
+                checkSkills(persons.Item(i));
+                XmlNode ex;
+                if (Succeeded(persons.Item(i).SelectNode("Ex", ex))) {
+                    checkIds(ex, "empeq");
+                    checkIds(ex, "defwep");
+                }
+            }
+        }
+    }
+    if (Load("Data/ArmyFormation.xml", root, false)) {
+        XmlNodeList children;
+        list.SelectNodes(root, "Formation");
+        for (int32_t i = 0; i < list.Count(); ++i)
+            if (children.SelectNodes(list.Item(i), "Paty"); children.Count() < maxPaty)
+                Report(list.Item(i), "formation \"" + list.Item(i).GetAttrString("name") + "\" places " +
+                                         std::to_string(children.Count()) + " of " + std::to_string(maxPaty) +
+                                         " parties (\"maxpaty\")");
+        list.SelectNodes(root, "Paty");
+        for (int32_t i = 0; i < list.Count(); ++i)
+            if (children.SelectNodes(list.Item(i), "Member"); children.Count() < maxMember)
+                Report(list.Item(i), "party formation \"" + list.Item(i).GetAttrString("name") +
+                                         "\" places " + std::to_string(children.Count()) + " of " +
+                                         std::to_string(maxMember) + " members (\"maxmember\")");
     }
 }
 

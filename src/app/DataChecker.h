@@ -36,6 +36,9 @@ private:
     void CheckLabels();
     void CheckGlobalFlags();
     void CheckSplash();
+    // Items, type names, skills and formations, and the item ids and skills that jobs, persons and
+    // the "Item" section name.
+    void CheckItems();
 
     std::vector<CheckProblem> problems;
 };
