@@ -10,6 +10,8 @@
 #include "core/Random.h"
 #include "data/Labels.h"
 #include "data/XmlNode.h"
+#include "gfx/Canvas.h"
+#include "gfx/FontTable.h"
 #include "gfx/TextureFormatRule.h"
 #include "game/SoundSink.h"
 #include "game/SystemMessageSink.h"
@@ -148,6 +150,9 @@ Result GameApp::Initialise() {
     // camera from the back-buffer size.
     const DeviceCaps caps = graphics.QueryCaps();
     TextureFormatRule::Apply(adapter, caps, noEx, config.manageTextures, mirror);
+    // Colour-keyed window textures turn pure white transparent: text is drawn just below white.
+    FontTable::SetDefaultTextColor(FontTable::TextColorForRule(TextureFormatRule::Current()));
+    Canvas::SetAdjust(config.adjust);
     if (Result r = graphics.ApplyCaps(caps); Failed(r))
         return r;
 
@@ -504,7 +509,10 @@ void GameApp::HandleControlMessage(const ControlMessage& message) {
         config.windowTexture = c.lParam;
         windows.SelectSkin(c.lParam);
         break;
-    case ControlKind::Adjust: config.adjust = ControlBitsToFloat(c.lParam); break;
+    case ControlKind::Adjust:
+        config.adjust = ControlBitsToFloat(c.lParam);
+        Canvas::SetAdjust(config.adjust); // canvases begun from now on
+        break;
     default: break; // consumed without effect
     }
 }
