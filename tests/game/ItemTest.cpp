@@ -350,6 +350,20 @@ TEST_F(ItemGame, InventoryAndBuyingKeepCountsWithinTheCap) {
     EXPECT_EQ(shop.Buy(vars, items, 999, 1), 0); // not registered
 }
 
+TEST_F(ItemGame, PersonsFromXmlWearRegisteredItemsInTheirSlots) {
+    XmlNode element;
+    ASSERT_TRUE(Succeeded(
+        element.LoadText(R"(<Pason pason="Ann" job="Swordsman" lev="2" wep="3" body="999" acs="20"/>)")));
+    Pason p = EmptyPason();
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(PasonEditor(p, Rules()).ReadFromXml(element));
+    std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(p.wep, MakeItemKey(ItemKindWeapon, 3));
+    EXPECT_EQ(p.body, 0u);
+    EXPECT_EQ(p.acs, MakeItemKey(ItemKindAccessory, 20));
+    EXPECT_NE(errors.find("999"), std::string::npos) << errors;
+}
+
 TEST(ItemFiles, MissingRequiredFilesReturnTheError) {
     SetGameRoot((test::FixtureDir() / "game").string()); // a game without item files
     ItemRegistry items;

@@ -363,6 +363,15 @@ TEST_F(RosterGame, RecruitOffersAnUnownedPersonWithItsJobAndGear) {
     EXPECT_EQ(out.wep, items.ItemKeyOf(1)); // then the automatic weapon
     EXPECT_NE(errors.find("empeq item 30"), std::string::npos) << errors;
 
+    // With one candidate and one job the generator is not asked for either: the record equals one
+    // created directly from the same seed.
+    Random::Seed(11);
+    ASSERT_TRUE(roster.Recruit(out, 2));
+    Random::Seed(11);
+    Pason direct = EmptyPason();
+    ASSERT_TRUE(PasonEditor(direct, rules).Create(pasons.IdOf("Ann"), "Swordsman", 2));
+    EXPECT_EQ(out.param, direct.param);
+
     Own("Ann", "Swordsman");
     EXPECT_FALSE(roster.Recruit(out, 3)); // nobody left
     // Persons the shop offers join the candidates.
