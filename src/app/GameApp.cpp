@@ -155,6 +155,7 @@ Result GameApp::Initialise() {
     Canvas::SetAdjust(config.adjust);
     if (Result r = graphics.ApplyCaps(caps); Failed(r))
         return r;
+    database.Textures().SetDevice(&graphics);
 
     {
         ProgressText dataProgress(splash, Label("progress.data"), !fullScreen);
@@ -182,6 +183,12 @@ Result GameApp::Initialise() {
             return r;
         database.Jobs().CheckReferences();
         database.Pasons().CheckReferences(database.Jobs());
+        // The system planes (cursor, gauges, digits): start-up cannot go on without them.
+        const std::string planesPath = "System/SystemPlane.xml";
+        if (Result r = RequireLoaded(database.SystemPlanes().LoadFile(database.Sources(), planesPath, false),
+                                     planesPath);
+            Failed(r))
+            return r;
         const std::string formationsPath = "Data/ArmyFormation.xml";
         if (Failed(database.Formations().Load(formationsPath)))
             RequireLoaded(E_FAIL, formationsPath); // reported; armies then stand where they are put
@@ -440,7 +447,8 @@ void GameApp::SetActive(bool on) {
 
 void GameApp::DropFile(const std::string& path) {
     window.Raise();
-    // The document cache is emptied first so an edited file is read anew (once the cache exists).
+    // The document cache is emptied first so an edited file is read anew.
+    database.Documents().Clear();
     events.RunFile(path);
 }
 

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "core/Result.h"
+#include "data/ResourceCache.h"
 #include "game/BattleSettings.h"
 #include "game/FormationTable.h"
 #include "game/ItemRegistry.h"
@@ -16,6 +17,9 @@
 #include "game/PasonEditor.h"
 #include "game/PasonRegistry.h"
 #include "game/SkillRegistry.h"
+#include "gfx/PlaneFileCache.h"
+#include "gfx/PlaneList.h"
+#include "gfx/TextureCache.h"
 
 namespace banneret {
 
@@ -49,6 +53,14 @@ public:
     const FormationTable& Formations() const { return formations; }
     BattleSettings& Battle() { return battle; }
     const BattleSettings& Battle() const { return battle; }
+    // Parsed XML documents by path (event and window files), textures by path, plane files by path,
+    // and the system planes of "System/SystemPlane.xml".
+    XmlDocumentCache& Documents() { return documents; }
+    TextureCache& Textures() { return textures; }
+    PlaneFileCache& PlaneFiles() { return planeFiles; }
+    RegionList& SystemPlanes() { return systemPlanes; }
+    const RegionList& SystemPlanes() const { return systemPlanes; }
+    PlaneSources Sources() { return PlaneSources{&textures, &planeFiles}; }
     // The item catalogue answers the person rules' item questions once it exists (not owned).
     void SetItemLookup(const ItemLookup* lookup) { items = lookup; }
     // The tables the person rules work with, over the given game variables.
@@ -66,6 +78,11 @@ private:
     FormationTable formations;
     BattleSettings battle;
     const ItemLookup* items = nullptr;
+    RegionList systemPlanes;
+    // The background caches last: their loader threads stop before the tables above go.
+    XmlDocumentCache documents{LoadXmlDocument};
+    TextureCache textures;
+    PlaneFileCache planeFiles{&textures};
 };
 
 } // namespace banneret

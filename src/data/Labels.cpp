@@ -29,6 +29,9 @@ constexpr Builtin builtins[] = {
     {"message.noparser", "MSXMLがインストールされてない可能性があります"},
     {"message.nomemory", "メインメモリが不足しています"},
     {"message.novideomemory", "ビデオメモリが不足しています"},
+    {"message.graphics.caption", "Base"},
+    {"message.graphics.none", "Direct3D の作成に失敗しました。\nDirectX 8以上が必要です"},
+    {"message.graphics.nodevice", "Direct3D の初期化に失敗しました"},
 };
 
 std::mutex lock;

@@ -16,6 +16,9 @@ protected:
         dir.Write("Data/TypeName.xml", "<TypeName/>");
         dir.Write("Data/Item.xml", "<ItemList/>");
         dir.Write("Data/Job.xml", "<JobList/>");
+        const std::string image = (test::SourceDir() / "game/Tex/System/system.png").string();
+        dir.Write("System/SystemPlane.xml", "<P><File path=\"" + image + "\"><Plane name=\"cursor\" x=\"0\" y=\"0\" "
+                                           "w=\"32\" h=\"16\"/></File></P>");
         dir.Write("Data/PasonFiles.xml", "<PasonFiles/>");
         SetGameRoot(dir.Path().string());
         options.instanceDir = (dir / "instance").string();
