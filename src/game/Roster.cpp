@@ -40,7 +40,7 @@ bool Roster::AddToParty(const Pason& person, int32_t index, int32_t position) {
     std::string name = person.Name();
     if (index == GameVariables::StockIndex) {
         Paty& stock = vars.Stock();
-        if (stock.IndexOf(name) < 0 && stock.IsFull(vars.MaxMember())) {
+        if (stock.IsFull(vars.MaxMember())) {
             ShowSystemMessage("memberover");
             return false;
         }

@@ -224,6 +224,7 @@ TEST_F(RosterGame, PartiesGrowCloseUpAndRefuseWhatTheyCannotTake) {
     EXPECT_TRUE(roster.AddToParty(bert, GameVariables::StockIndex, -1));
     EXPECT_FALSE(roster.AddToParty(cara, GameVariables::StockIndex, -1));
     EXPECT_EQ(recorder.messages.back(), "memberover");
+    EXPECT_FALSE(roster.AddToParty(bert, GameVariables::StockIndex, 0)); // a full stock takes no move
     EXPECT_EQ(PartyNames(GameVariables::StockIndex), (std::vector<std::string>{"Ann", "Bert"}));
     EXPECT_TRUE(vars.RemoveEverywhere("Ann", false));
     EXPECT_TRUE(vars.RemoveEverywhere("Cara", false));
