@@ -94,7 +94,6 @@ Result Canvas::Begin(RenderDevice* d, DeviceTexture* t) {
         return E_POINTER;
     device = d;
     previousTarget = d->GetRenderTarget();
-    sceneWasOpen = d->InScene();
     if (t != previousTarget) {
         if (Result r = BindTarget(t); Failed(r)) {
             device = nullptr;

@@ -143,7 +143,6 @@ private:
     DeviceTexture* target = nullptr;
     DeviceTexture* previousTarget = nullptr;
     Canvas* previousActive = nullptr;
-    bool sceneWasOpen = false;
     int32_t width = 0, height = 0;
     float invWidth = 0, invHeight = 0;
     Matrix baseWorld = MatrixIdentity();
