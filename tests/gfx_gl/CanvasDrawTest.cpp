@@ -113,8 +113,12 @@ TEST_F(CanvasDrawTest, FramesDrawIntoWindowTexturesAndThePassRestoresTheBackBuff
 
     Texture target;
     ASSERT_EQ(target.CreateBlank(&device, 40, 20), S_OK);
+    // A window texture drawn while the screen pass is open: the inner pass hands the target back.
+    Canvas screen;
+    ASSERT_EQ(screen.BeginBackBuffer(&device), S_OK);
     Canvas canvas;
     ASSERT_EQ(canvas.Begin(&device, target.Get().Get()), S_OK);
+    EXPECT_EQ(Canvas::Active(), &canvas);
     EXPECT_EQ(device.GetRenderTarget(), target.Get().Get());
     canvas.Clear();
     Rect inner = DrawNineSlice(canvas, skin, pieces, Rect{0, 0, 40, 20});
@@ -130,6 +134,10 @@ TEST_F(CanvasDrawTest, FramesDrawIntoWindowTexturesAndThePassRestoresTheBackBuff
     EXPECT_EQ(At(rgba, w, 38, 18), (Pixel{255, 0, 0, 255}));
     canvas.End();
     EXPECT_EQ(device.GetRenderTarget(), nullptr);
+    EXPECT_EQ(Canvas::Active(), &screen);
+    EXPECT_EQ(device.GetTextureStageState(TextureStageState::AddressU), TextureAddress::Border);
+    screen.End();
+    EXPECT_EQ(Canvas::Active(), nullptr);
 }
 
 TEST_F(CanvasDrawTest, TheColourKeyPathDrawsWhiteAsGreyAndKeysOutTheRest) {
@@ -147,13 +155,18 @@ TEST_F(CanvasDrawTest, TheColourKeyPathDrawsWhiteAsGreyAndKeysOutTheRest) {
     Texture window;
     ASSERT_EQ(window.CreateBlank(&device, 64, 32), S_OK);
     Ref<DeviceTexture> white = Solid(8, 8, 0xFFFFFFFF);
+    FontTable fonts;
+    ASSERT_EQ(fonts.Load(&device), S_OK);
     {
         ColorKeyCanvas canvas(&cache);
         ASSERT_EQ(canvas.Begin(&device, window.Get().Get()), S_OK);
         ASSERT_EQ(canvas.Clear(), S_OK);
         ASSERT_EQ(canvas.DrawAt(white.Get(), 4, 4, Rect{0, 0, 8, 8}), S_OK);
+        // Text in the default colour of this path survives the key inside its black outline.
+        ASSERT_EQ(fonts.DrawText("msg", "HH", Rect{20, 0, 64, 32}, 0, 0xFFF0F0F0), S_OK);
         ASSERT_EQ(canvas.End(), S_OK);
     }
+    fonts.ReleaseFonts();
     SetGameRoot(".");
     std::vector<uint8_t> rgba;
     ASSERT_EQ(ReadTexturePixels(*window.Get(), rgba), S_OK);
@@ -161,6 +174,11 @@ TEST_F(CanvasDrawTest, TheColourKeyPathDrawsWhiteAsGreyAndKeysOutTheRest) {
     EXPECT_EQ(At(rgba, 64, 6, 6), (Pixel{0xEF, 0xEF, 0xEF, 255}));
     EXPECT_EQ(At(rgba, 64, 30, 20), (Pixel{0, 0, 0, 0}));
     EXPECT_EQ(At(rgba, 64, 12, 6), (Pixel{0, 0, 0, 0}));
+    int textPixels = 0;
+    for (int y = 0; y < 32; ++y)
+        for (int x = 20; x < 64; ++x)
+            textPixels += At(rgba, 64, x, y) == Pixel{0xF0, 0xF0, 0xF0, 255}; // the crossbars
+    EXPECT_GT(textPixels, 4);
     EXPECT_EQ(ColorKeyCanvas().Begin(&device, nullptr), E_POINTER);
 }
 
