@@ -65,10 +65,15 @@ GameApp::GameApp(SplashWindow* splashWindow, const AppOptions& opts)
         clock.SetFixedStep(FrameInterval);
     config.Load("system/config.xml"); // a missing file keeps the defaults
     LoadLabelOverrides("system/Labels.xml");
+    WindowHost host;
+    host.playSound = [this](const std::string& name) { sounds.Play(name); };
+    host.runEventFile = [this](const std::string& path) { return events.RunFile(path); };
+    windows.SetHost(std::move(host));
 }
 
 GameApp::~GameApp() {
-    // The GL context goes before the window it draws into.
+    // The windows' textures go before the GL context, and the context before the window it draws into.
+    windows.ClearAll();
     graphics.Destroy();
     window.Destroy();
     if (theApp == this) {
@@ -208,7 +213,7 @@ Result GameApp::Initialise() {
         ProgressText systemProgress(splash, Label("progress.system"), !fullScreen);
         if (Result r = battle.Init(graphics); Failed(r))
             return r;
-        if (Result r = windows.Init(graphics); Failed(r))
+        if (Result r = windows.Init(&graphics, config.windowTexture); Failed(r))
             return r;
         if (Result r = world.Init(graphics); Failed(r))
             return r;
@@ -303,7 +308,7 @@ Result GameApp::Render() {
     case 2: battle.Render(input); break;
     default: break;
     }
-    Result drawn = windows.DrawAll(graphics, input);
+    Result drawn = windows.DrawAll(&graphics, input);
 
     // The scene is ended even when drawing the windows failed.
     Result ended = graphics.EndFrame();
@@ -432,7 +437,7 @@ void GameApp::DeviceLost() {
     // Managed textures leave GL and come back from memory at their next use; the windows rebuild
     // what they drew into their render targets.
     graphics.DiscardManaged();
-    windows.DeviceLost(graphics);
+    windows.DeviceLost(&graphics);
 }
 
 void GameApp::SetActive(bool on) {
@@ -626,8 +631,7 @@ void GameApp::WriteDump(JsonWriter& json) const {
     json.Key("system_messages");
     json.Int(static_cast<int64_t>(database.Messages().Count()));
     json.Key("windows");
-    json.BeginArray();
-    json.EndArray();
+    windows.WriteDump(json);
     json.EndObject();
 }
 

@@ -1,49 +1,60 @@
 #pragma once
-// All data-defined windows: their layers, input and drawing. The window framework fills this class;
-// until it lands there are no windows, so nothing takes input and nothing is drawn.
+// The window manager the game holds: message windows that hold up the event script, windows that see
+// every mouse message first, the help target and the keyboard shortcuts (Space closes every window,
+// F1 runs the help event for the window under the cursor).
 #include <cstdint>
+#include <vector>
 
-#include "core/Result.h"
-#include "platform/InputState.h"
+#include "ui/WindowManager.h"
 
 namespace banneret {
 
-class GraphicsDevice;
-class XmlNode;
+class JsonWriter;
 
-class GameWindowManager {
+class GameWindowManager : public WindowManager {
 public:
-    // Nothing to set up yet: S_FALSE.
-    Result Init(GraphicsDevice& device) {
-        (void)device;
-        return S_FALSE;
-    }
-    // "Window" section of the system file.
-    void Configure(const XmlNode& section) { (void)section; }
-    // Closes every window (on mode changes).
-    void ClearAll() {}
-    // Opens the field window behind all windows that passes input to the world view or the battle.
+    static constexpr int32_t KeySpace = 32;
+    static constexpr int32_t KeyF1 = 112;
+    static constexpr const char* HelpEventPath = "Event/Tutorial.xml";
+
+    // Not handled on repeats or while a capture is active. Space: close requests to every window.
+    // F1 (not while a message window waits): the window under the cursor (or none) becomes the help
+    // target and the help event runs.
+    bool KeyDown(int32_t key, bool repeat, InputState& input) override;
+    void SetCaptureWindow(BaseWindow* window) override;
+    void DeviceLost(RenderDevice* device) override;
+    // Waiting windows first, then the input windows; while a window waits (or the event side is
+    // locked) nothing else sees the input. When the last waiting window has gone, the event script
+    // resumes.
+    bool Dispatch(BaseWindow* under, InputState& input) override;
+
+    // Every window goes, and the capture and help target with them (on mode changes).
+    void ClearAll();
+    // A window that holds up the event script until it closes (added to the windows as well when it
+    // is not open yet).
+    void AddWaitingWindow(BaseWindow* window);
+    // A window that sees every mouse message before the others.
+    void AddInputWindow(BaseWindow* window);
+    // The field window behind all windows that passes input to the world view or the battle arrives
+    // with the world and battle views; until then no window is opened.
     void OpenFieldWindow(int32_t mode) { (void)mode; }
-    Result DrawAll(GraphicsDevice& device, InputState& input) {
-        (void)device;
-        (void)input;
-        return S_OK;
-    }
-    bool HandleMouse(InputState& input) {
-        (void)input;
-        return false;
-    }
-    bool KeyDown(int32_t key, bool repeat, InputState& input) {
-        (void)key;
-        (void)repeat;
-        (void)input;
-        return false;
-    }
-    void DeviceLost(GraphicsDevice& device) { (void)device; }
-    void SelectSkin(int32_t number) { (void)number; }
-    // True while a message window is open.
-    bool HasMessageWindow() const { return false; }
-    int32_t WindowCount() const { return 0; }
+    // True while a message window holds up the event script.
+    bool HasMessageWindow() const { return !waitingWindows.empty(); }
+    int32_t WindowCount() const { return static_cast<int32_t>(windows.size()); }
+    BaseWindow* HelpTarget() const { return helpTarget.Get(); }
+    const std::vector<Ref<BaseWindow>>& WaitingWindows() const { return waitingWindows; }
+    const std::vector<Ref<BaseWindow>>& InputWindows() const { return inputWindows; }
+    // The open windows front to back: type, rectangle, layer, hidden and whether each waits.
+    void WriteDump(JsonWriter& json) const;
+
+private:
+    // Offers the input to each window of `list` that is still open; drops the ones that are not.
+    // Returns how many handled it.
+    int32_t Offer(std::vector<Ref<BaseWindow>>& list, InputState& input);
+
+    std::vector<Ref<BaseWindow>> waitingWindows;
+    std::vector<Ref<BaseWindow>> inputWindows;
+    Ref<BaseWindow> helpTarget;
 };
 
 } // namespace banneret

@@ -1,0 +1,97 @@
+#pragma once
+// The base of every in-game window. A window draws its frame and contents once into its own texture
+// and is then drawn each frame as one quad at its position. It is placed by fractions of the free
+// screen space, dragged with the right button, closed (or tucked aside) with a right double click,
+// and highlights the element under the cursor with the system plane "cursor".
+//
+// Windows are counted: the manager's lists, the event side and other windows each hold a reference.
+// A window leaves the manager through Notify(Remove), which takes effect at the end of the current
+// draw or input pass, so a window may close itself from inside its own handlers.
+#include <cstdint>
+#include <string>
+
+#include "core/RefCounted.h"
+#include "core/Result.h"
+#include "gfx/Canvas.h"
+#include "gfx/Texture.h"
+#include "platform/InputState.h"
+#include "ui/WindowArgument.h"
+
+namespace banneret {
+
+class RenderDevice;
+class WindowManager;
+struct DragRecord;
+
+// Notify kinds.
+enum class WindowNotice : int32_t {
+    Resized = 1,    // the size changed: render again now
+    Redraw = 2,     // the contents changed: render again now
+    DeviceLost = 3, // drop the texture; the next draw renders again
+    Remove = 4,     // leave the manager at the end of the pass
+};
+
+class BaseWindow : public RefCounted {
+public:
+    BaseWindow() = default;
+    ~BaseWindow() override;
+
+    virtual std::string TypeName() const { return "BaseWindow"; }
+    // Renders when there is no texture yet, follows the relative place when asked to, and draws the
+    // texture at (x, y). Hidden windows draw nothing.
+    virtual Result Draw(Canvas& canvas, WindowManager& manager);
+    virtual void DrawHover(Canvas& canvas, WindowManager& manager, const InputState& input);
+    // Resized and Redraw render again (their result), DeviceLost drops the texture and Remove asks
+    // the manager to remove the window (1 for both); other kinds give 0.
+    virtual int32_t Notify(RenderDevice* device, WindowManager& manager, int32_t kind);
+    // A window-type command from the event script; refused by default.
+    virtual bool Command(const WindowArgument& argument);
+    // A dragged person or item let go over the window; refused by default.
+    virtual bool AcceptDrop(const DragRecord& drag);
+    // Whether this window is the instance the argument names.
+    virtual bool MatchArgument(const WindowArgument& argument) const;
+    virtual bool HitTest(int32_t px, int32_t py) const;
+    virtual bool OnMouse(WindowManager& manager, InputState& input);
+    // Places the window at the default place of its definition; false without one.
+    virtual bool PlaceFromDefinition(WindowManager& manager);
+    virtual void SetPosition(int32_t px, int32_t py);
+    virtual void SetRelativePosition(int32_t screenW, int32_t screenH, float fx, float fy);
+    // Makes the texture and draws the frame and contents into it (nothing when it exists).
+    virtual Result Render(RenderDevice* device, WindowManager& manager);
+    virtual bool OnLeftPress(int32_t localX, int32_t localY);
+    virtual bool OnMouseMove(int32_t localX, int32_t localY);
+    virtual bool OnRightPress(WindowManager& manager, InputState& input);
+    virtual void DrawHoverAt(Canvas& canvas, WindowManager& manager, int32_t localX, int32_t localY);
+    // The window-local rectangle of the element under the point; empty by default.
+    virtual Rect GetHotRect(WindowManager& manager, int32_t localX, int32_t localY);
+
+    // Size from the definition when none is set (false without a definition), then the relative
+    // place on the manager's screen.
+    bool PlaceRelative(WindowManager& manager, float fx, float fy);
+    // Pushes the window back inside the screen; whether it moved.
+    bool KeepOnScreen(WindowManager& manager);
+    void CurrentRelativePosition(WindowManager& manager, float& fx, float& fy) const;
+    // Closes the window when `closeNow`, else toggles the tucked place of a tuckable window. Whether
+    // it closed.
+    bool RequestClose(WindowManager& manager);
+
+    int32_t x = 0, y = 0, w = 0, h = 0;
+    bool keepRelative = false;
+    float relX = 0, relY = 0;
+    float offsetX = 0, offsetY = 0;
+    int32_t dragX = 0, dragY = 0;
+    Rect inner;
+    Texture texture;
+    uint32_t layer = 0;
+    bool closeNow = true;
+    bool draggable = true;
+    bool hidden = false;
+    bool hoverSound = true;
+    bool tuckable = false;
+
+protected:
+    // Derived windows draw their contents here, inside `inner`, in the same pass as the frame.
+    virtual Result RenderContents(Canvas& canvas, WindowManager& manager);
+};
+
+} // namespace banneret

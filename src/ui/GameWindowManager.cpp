@@ -1,0 +1,125 @@
+#include "ui/GameWindowManager.h"
+
+#include <algorithm>
+
+#include "core/JsonWriter.h"
+
+namespace banneret {
+
+bool GameWindowManager::KeyDown(int32_t key, bool repeat, InputState& input) {
+    if (repeat || input.captured)
+        return false;
+    switch (key) {
+    case KeySpace:
+        RequestCloseAll();
+        return true;
+    case KeyF1: {
+        if (!waitingWindows.empty())
+            return false;
+        helpTarget = Ref<BaseWindow>(WindowAt(input.x, input.y));
+        if (host.runEventFile)
+            host.runEventFile(HelpEventPath);
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+void GameWindowManager::SetCaptureWindow(BaseWindow* window) {
+    // The help window, which hides while another window holds the capture, arrives with the help
+    // window itself.
+    WindowManager::SetCaptureWindow(window);
+}
+
+void GameWindowManager::DeviceLost(RenderDevice* d) {
+    WindowManager::DeviceLost(d);
+    if (Ref<BaseWindow> target = helpTarget)
+        target->Notify(d, *this, static_cast<int32_t>(WindowNotice::DeviceLost));
+}
+
+int32_t GameWindowManager::Offer(std::vector<Ref<BaseWindow>>& list, InputState& input) {
+    int32_t handled = 0;
+    const std::vector<Ref<BaseWindow>> snapshot = list;
+    for (const Ref<BaseWindow>& window : snapshot) {
+        if (list.empty())
+            break; // a handler cleared everything
+        if (IsOpen(window.Get()) && window->OnMouse(*this, input))
+            ++handled;
+    }
+    std::erase_if(list, [&](const Ref<BaseWindow>& w) { return !IsOpen(w.Get()); });
+    return handled;
+}
+
+bool GameWindowManager::Dispatch(BaseWindow* under, InputState& input) {
+    Ref<BaseWindow> keepUnder(under);
+    const bool locked = host.eventsLocked && host.eventsLocked();
+    int32_t waitedOn = 0;
+    if (!waitingWindows.empty() && !locked)
+        waitedOn = Offer(waitingWindows, input);
+    Offer(inputWindows, input);
+    // Resuming a queue that is not held up does nothing.
+    if (waitingWindows.empty() && host.resumeEvents)
+        host.resumeEvents();
+    if (waitedOn > 0 || locked)
+        return true;
+    // The window under the cursor may have closed meanwhile.
+    if (under && !IsOpen(under))
+        return false;
+    return WindowManager::Dispatch(under, input);
+}
+
+void GameWindowManager::ClearAll() {
+    waitingWindows.clear();
+    inputWindows.clear();
+    for (const Ref<BaseWindow>& window : std::vector<Ref<BaseWindow>>(windows))
+        ScheduleRemoval(window.Get());
+    ProcessRemovals();
+    captureWindow = nullptr;
+    helpTarget = nullptr;
+    hoverWindow = nullptr;
+    hoverRect = Rect{};
+}
+
+void GameWindowManager::AddWaitingWindow(BaseWindow* window) {
+    if (!window)
+        return;
+    if (!IsOpen(window))
+        AddWindow(window);
+    Ref<BaseWindow> keep(window);
+    if (std::find(waitingWindows.begin(), waitingWindows.end(), keep) == waitingWindows.end())
+        waitingWindows.push_back(keep);
+}
+
+void GameWindowManager::AddInputWindow(BaseWindow* window) {
+    Ref<BaseWindow> keep(window);
+    if (keep && std::find(inputWindows.begin(), inputWindows.end(), keep) == inputWindows.end())
+        inputWindows.push_back(keep);
+}
+
+void GameWindowManager::WriteDump(JsonWriter& json) const {
+    json.BeginArray();
+    for (const Ref<BaseWindow>& window : windows) {
+        json.BeginObject();
+        json.Key("type");
+        json.String(window->TypeName());
+        json.Key("x");
+        json.Int(window->x);
+        json.Key("y");
+        json.Int(window->y);
+        json.Key("w");
+        json.Int(window->w);
+        json.Key("h");
+        json.Int(window->h);
+        json.Key("layer");
+        json.Int(window->layer);
+        json.Key("hidden");
+        json.Bool(window->hidden);
+        json.Key("waits");
+        json.Bool(std::find(waitingWindows.begin(), waitingWindows.end(), window) != waitingWindows.end());
+        json.EndObject();
+    }
+    json.EndArray();
+}
+
+} // namespace banneret

@@ -1,0 +1,244 @@
+#include "ui/WindowManager.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+
+#include "data/XmlNode.h"
+#include "gfx/RenderDevice.h"
+
+namespace banneret {
+
+namespace {
+
+std::atomic<float> messageWait{0.0f};
+
+} // namespace
+
+float WindowManager::MessageWait() {
+    return messageWait.load();
+}
+
+WindowManager::WindowManager() : planeFiles(&textures) {}
+
+WindowManager::~WindowManager() {
+    // The windows go before the skin, fonts and planes they might still reach from destructors.
+    captureWindow = nullptr;
+    hoverWindow = nullptr;
+    removals.clear();
+    std::vector<Ref<BaseWindow>> gone;
+    gone.swap(windows);
+    gone.clear();
+}
+
+void WindowManager::Configure(const XmlNode& section) {
+    if (section.HasAttr("msgwait")) {
+        float wait = section.GetAttrFloat("msgwait");
+        messageWait.store(std::isfinite(wait) && wait > 0 ? wait : 0.0f);
+    }
+    skin.Configure(section);
+}
+
+Result WindowManager::Init(RenderDevice* d, int32_t skinNumber) {
+    device = d;
+    textures.SetDevice(d);
+    if (Result r = skin.LoadPieces(); Failed(r))
+        return r;
+    if (Failed(skin.Select(device, skinNumber))) {
+        if (Result r = skin.Select(device, 0); Failed(r))
+            return r;
+    }
+    if (Result r = fonts.Load(device); Failed(r))
+        return r;
+    if (Result r = WindowDef::LoadFile(DefinitionPath, definitions); Failed(r))
+        return r;
+    if (Result r = messagePlanes.LoadFile(PlaneSources{&textures, &planeFiles}, MessagePlanePath, false);
+        Failed(r))
+        return r;
+    // The highlight plane; without it windows highlight nothing.
+    systemPlanes.LoadFile(PlaneSources{&textures, &planeFiles}, SystemPlanePath, false);
+    if (const WindowDef* def = FindDefinition("MsgBase")) {
+        messageX = def->x * 0.01f;
+        messageY = def->y * 0.01f;
+    }
+    if (const WindowDef* def = FindDefinition("Tutorial")) {
+        tutorialX = def->x * 0.01f;
+        tutorialY = def->y * 0.01f;
+    }
+    return S_OK;
+}
+
+void WindowManager::Update(Canvas& canvas, const InputState& input) {
+    const std::vector<Ref<BaseWindow>> snapshot = windows;
+    Ref<BaseWindow> under(WindowAt(input.x, input.y));
+    for (auto it = snapshot.rbegin(); it != snapshot.rend(); ++it) {
+        BaseWindow* window = it->Get();
+        window->Draw(canvas, *this);
+        if (window == under.Get() && (!input.captured || window != captureWindow.Get()))
+            window->DrawHover(canvas, *this, input);
+    }
+    if (!under)
+        TrackHover(nullptr, Rect{}, false);
+}
+
+bool WindowManager::KeyDown(int32_t, bool, InputState&) {
+    return false;
+}
+
+void WindowManager::SetCaptureWindow(BaseWindow* window) {
+    captureWindow = Ref<BaseWindow>(window);
+}
+
+void WindowManager::DeviceLost(RenderDevice* d) {
+    fonts.ReleaseFonts();
+    NotifyAll(d, static_cast<int32_t>(WindowNotice::DeviceLost));
+    if (Ref<BaseWindow> capture = captureWindow)
+        capture->Notify(d, *this, static_cast<int32_t>(WindowNotice::DeviceLost));
+}
+
+bool WindowManager::Dispatch(BaseWindow* under, InputState& input) {
+    Ref<BaseWindow> target(input.captured && captureWindow ? captureWindow.Get() : under);
+    if (!target)
+        return false;
+    return target->OnMouse(*this, input);
+}
+
+Result WindowManager::DrawAll(RenderDevice* d, InputState& input) {
+    Canvas canvas;
+    if (Result r = canvas.BeginBackBuffer(d); Failed(r))
+        return r;
+    Update(canvas, input);
+    ProcessRemovals();
+    return canvas.End();
+}
+
+bool WindowManager::HandleMouse(InputState& input) {
+    Ref<BaseWindow> under(WindowAt(input.x, input.y));
+    bool handled = Dispatch(under.Get(), input);
+    ProcessRemovals();
+    return handled;
+}
+
+BaseWindow* WindowManager::WindowAt(int32_t px, int32_t py) const {
+    for (const Ref<BaseWindow>& window : windows)
+        if (window->HitTest(px, py))
+            return window.Get();
+    return nullptr;
+}
+
+void WindowManager::AddWindow(BaseWindow* window) {
+    if (!window)
+        return;
+    Ref<BaseWindow> keep(window);
+    auto present = std::find(windows.begin(), windows.end(), keep);
+    if (present != windows.end())
+        windows.erase(present);
+    auto at = std::find_if(windows.begin(), windows.end(),
+                           [&](const Ref<BaseWindow>& w) { return w->layer <= window->layer; });
+    windows.insert(at, keep);
+}
+
+void WindowManager::ScheduleRemoval(BaseWindow* window) {
+    Ref<BaseWindow> keep(window);
+    if (std::find(windows.begin(), windows.end(), keep) == windows.end())
+        return;
+    if (std::find(removals.begin(), removals.end(), keep) == removals.end())
+        removals.push_back(keep);
+}
+
+void WindowManager::ProcessRemovals() {
+    // Releasing a window may run its destructor, which may schedule more: take the list first.
+    while (!removals.empty()) {
+        std::vector<Ref<BaseWindow>> pending;
+        pending.swap(removals);
+        for (const Ref<BaseWindow>& window : pending) {
+            auto it = std::find(windows.begin(), windows.end(), window);
+            if (it != windows.end())
+                windows.erase(it);
+            if (hoverWindow == window) {
+                hoverWindow = nullptr;
+                hoverRect = Rect{};
+            }
+        }
+    }
+}
+
+BaseWindow* WindowManager::FindWindow(const std::string& typeName, const WindowArgument& argument) const {
+    for (const Ref<BaseWindow>& window : windows) {
+        if (window->TypeName() != typeName)
+            continue;
+        if (argument.Empty() || window->MatchArgument(argument))
+            return window.Get();
+    }
+    return nullptr;
+}
+
+bool WindowManager::IsOpen(const BaseWindow* window) const {
+    auto same = [&](const Ref<BaseWindow>& w) { return w.Get() == window; };
+    return window && std::any_of(windows.begin(), windows.end(), same) &&
+           std::none_of(removals.begin(), removals.end(), same);
+}
+
+void WindowManager::RequestCloseAll() {
+    const std::vector<Ref<BaseWindow>> snapshot = windows;
+    for (const Ref<BaseWindow>& window : snapshot)
+        window->RequestClose(*this);
+    ProcessRemovals();
+}
+
+bool WindowManager::RequestClose(const std::string& typeName, const WindowArgument& argument) {
+    Ref<BaseWindow> window(FindWindow(typeName, argument));
+    return window && window->RequestClose(*this);
+}
+
+void WindowManager::NotifyAll(RenderDevice* d, int32_t kind) {
+    const std::vector<Ref<BaseWindow>> snapshot = windows;
+    for (const Ref<BaseWindow>& window : snapshot)
+        window->Notify(d, *this, kind);
+}
+
+Result WindowManager::SelectSkin(int32_t number) {
+    DeviceLost(device);
+    return skin.Select(device, number);
+}
+
+void WindowManager::ScreenSize(int32_t& width, int32_t& height) const {
+    if (device) {
+        width = device->Width();
+        height = device->Height();
+    } else {
+        width = screenWidth;
+        height = screenHeight;
+    }
+}
+
+const WindowDef* WindowManager::FindDefinition(const std::string& name) const {
+    auto it = definitions.find(name);
+    return it == definitions.end() ? nullptr : it->second.Get();
+}
+
+void WindowManager::TrackHover(BaseWindow* window, const Rect& rect, bool sound) {
+    if (hoverWindow.Get() == window && hoverRect == rect)
+        return;
+    if (!window || rect.IsEmpty()) {
+        hoverWindow = nullptr;
+        hoverRect = Rect{};
+        return;
+    }
+    hoverWindow = Ref<BaseWindow>(window);
+    hoverRect = rect;
+    if (sound)
+        PlaySound("cursor");
+}
+
+void WindowManager::PlaySound(const std::string& name) const {
+    if (host.playSound)
+        host.playSound(name);
+}
+
+void WindowManager::CaptureMouse(bool hold) const {
+    if (host.captureMouse)
+        host.captureMouse(hold);
+}
+
+} // namespace banneret
