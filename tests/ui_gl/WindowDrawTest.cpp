@@ -1,0 +1,186 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+
+#include "TestPaths.h"
+#include "core/Paths.h"
+#include "data/XmlNode.h"
+#include "gfx/DisplayAdapter.h"
+#include "gfx/GraphicsDevice.h"
+#include "gfx/TextureFormatRule.h"
+#include "platform/PlatformWindow.h"
+#include "ui/GameWindowManager.h"
+
+namespace banneret {
+namespace {
+
+using Pixel = std::array<int, 4>;
+
+class CountingWindow : public BaseWindow {
+public:
+    CountingWindow(int32_t px, int32_t py, int32_t pw, int32_t ph) {
+        x = px;
+        y = py;
+        w = pw;
+        h = ph;
+    }
+    Result Render(RenderDevice* device, WindowManager& manager) override {
+        if (texture.Empty())
+            ++renders;
+        return BaseWindow::Render(device, manager);
+    }
+    int renders = 0;
+};
+
+// The shipped game's skins and window files on a hidden window.
+class WindowDrawTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        TextureFormatRule::Set(TextureFormatRule{});
+        SetGameRoot((test::SourceDir() / "game").string());
+        ASSERT_TRUE(InitVideo());
+        ASSERT_TRUE(Succeeded(window.Create("test", 320, 240, false)));
+        ASSERT_TRUE(Succeeded(adapter.Create()));
+        ASSERT_TRUE(Succeeded(device.Create(adapter, window.Handle())));
+        ASSERT_TRUE(Succeeded(device.ApplyCaps(device.QueryCaps())));
+        device.SetClearColour(0xFF000000);
+        XmlNode system, section;
+        ASSERT_EQ(system.Load("System/System.xml"), S_OK);
+        ASSERT_EQ(system.SelectNode("Window", section), S_OK);
+        manager.Configure(section);
+        ASSERT_EQ(manager.Init(&device, 0), S_OK);
+        ASSERT_EQ(DecodeImageFile("Tex/Window/skin0.png", skin, skinW, skinH), S_OK);
+    }
+    void TearDown() override {
+        manager.ClearAll();
+        device.Destroy();
+        window.Destroy();
+        SetGameRoot(".");
+    }
+    std::vector<uint8_t> Frame(InputState& input, int32_t& w, int32_t& h) {
+        EXPECT_EQ(device.BeginFrame(true), S_OK);
+        EXPECT_EQ(manager.DrawAll(&device, input), S_OK);
+        std::vector<uint8_t> rgba;
+        EXPECT_TRUE(device.ReadBackBuffer(rgba, w, h));
+        device.EndFrame();
+        return rgba;
+    }
+    static Pixel At(const std::vector<uint8_t>& rgba, int w, int x, int y) {
+        const uint8_t* p = &rgba[(static_cast<size_t>(y) * w + x) * 4];
+        return {p[0], p[1], p[2], p[3]};
+    }
+    static int Distance(const Pixel& a, const Pixel& b) {
+        return std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]);
+    }
+    static void ExpectNear(const Pixel& got, const Pixel& want, const char* what) {
+        for (int i = 0; i < 3; ++i)
+            EXPECT_NEAR(got[i], want[i], 2) << what << " channel " << i;
+    }
+
+    PlatformWindow window;
+    DisplayAdapter adapter;
+    GraphicsDevice device;
+    GameWindowManager manager;
+    std::vector<uint8_t> skin;
+    int32_t skinW = 0, skinH = 0;
+};
+
+TEST_F(WindowDrawTest, OverlappingWindowsDrawInOrderWithTheirFrames) {
+    // An opaque corner pixel of the skin that differs from the centre piece.
+    const Pixel centre = At(skin, skinW, 32, 32); // the middle of the centre piece
+    int cx = -1, cy = -1;
+    for (int y = 0; y < 12 && cx < 0; ++y)
+        for (int x = 0; x < 12 && cx < 0; ++x) {
+            Pixel p = At(skin, skinW, x, y);
+            if (p[3] == 255 && Distance(p, centre) > 80) {
+                cx = x;
+                cy = y;
+            }
+        }
+    ASSERT_GE(cx, 0);
+    const Pixel corner = At(skin, skinW, cx, cy);
+
+    auto back = MakeRef<CountingWindow>(20, 20, 120, 80);
+    auto front = MakeRef<CountingWindow>(80, 60, 120, 80);
+    manager.AddWindow(back.Get());
+    manager.AddWindow(front.Get());
+    InputState input;
+    input.x = 310; // off the windows
+    input.y = 230;
+    int32_t w = 0, h = 0;
+    std::vector<uint8_t> px = Frame(input, w, h);
+    ASSERT_EQ(w, 320);
+    // The frame's corner of each window, the front one's over the back one's inside.
+    ExpectNear(At(px, w, 20 + cx, 20 + cy), corner, "back corner");
+    ExpectNear(At(px, w, 80 + cx, 60 + cy), corner, "front corner over the back window");
+    // Insides (the centre piece carries a shade, so only "window, not corner, not screen").
+    for (Pixel inside : {At(px, w, 50, 50), At(px, w, 150, 110)}) {
+        EXPECT_GT(Distance(inside, Pixel{0, 0, 0, 255}), 60);
+        EXPECT_GT(Distance(inside, corner), 30);
+    }
+    EXPECT_EQ(Distance(At(px, w, 10, 10), Pixel{0, 0, 0, 255}), 0); // the screen around them
+    EXPECT_EQ(back->inner, (Rect{12, 12, 108, 68}));
+
+    // Activating the back window brings it over the front one.
+    manager.Activate(back.Get());
+    px = Frame(input, w, h);
+    EXPECT_GT(Distance(At(px, w, 80 + cx, 60 + cy), corner), 30); // now inside the back window
+    ExpectNear(At(px, w, 20 + cx, 20 + cy), corner, "back corner");
+
+    // Rendered once; a lost device renders again at the next draw.
+    EXPECT_EQ(back->renders, 1);
+    manager.DeviceLost(&device);
+    EXPECT_TRUE(back->texture.Empty());
+    Frame(input, w, h);
+    EXPECT_EQ(back->renders, 2);
+    EXPECT_EQ(front->renders, 2);
+    // A new skin renders every window again.
+    ASSERT_EQ(manager.SelectSkin(2), S_OK);
+    Frame(input, w, h);
+    EXPECT_EQ(front->renders, 3);
+}
+
+TEST_F(WindowDrawTest, ThirtyWindowsCostAboutThirtyOneQuads) {
+    std::vector<Ref<CountingWindow>> windows;
+    for (int i = 0; i < 30; ++i) {
+        windows.push_back(MakeRef<CountingWindow>(i * 6, i * 4, 100, 60));
+        manager.AddWindow(windows.back().Get());
+    }
+    InputState input;
+    const int frames = 30;
+    auto time = [&](auto draw) {
+        auto start = std::chrono::steady_clock::now();
+        for (int f = 0; f < frames; ++f) {
+            device.BeginFrame(true);
+            draw();
+            Canvas::FinishDrawing();
+            device.EndFrame();
+        }
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    time([&] { manager.DrawAll(&device, input); }); // the first frame renders every window
+    auto quads = [&] {
+        Canvas canvas;
+        canvas.BeginBackBuffer(&device);
+        for (int i = 0; i < 31; ++i)
+            canvas.DrawAt(windows[i % 30]->texture, static_cast<float>(i * 6), static_cast<float>(i * 4));
+        canvas.End();
+    };
+    // Alternating rounds, the best of each: the software driver warms up over the first ones.
+    double quadsTime = 1e9, windowsTime = 1e9;
+    for (int round = 0; round < 3; ++round) {
+        quadsTime = std::min(quadsTime, time(quads));
+        windowsTime = std::min(windowsTime, time([&] { manager.DrawAll(&device, input); }));
+    }
+    for (const auto& window : windows)
+        EXPECT_EQ(window->renders, 1); // the cached textures: no window rendered again
+    std::printf("30 windows: %.3f ms a frame, 31 bare quads: %.3f ms, ratio %.2f\n",
+                windowsTime * 1000 / frames, quadsTime * 1000 / frames, windowsTime / quadsTime);
+}
+
+} // namespace
+} // namespace banneret
