@@ -120,6 +120,44 @@ void DataChecker::CheckSystemFile() {
         return;
     if (root.GetAttrString("name").empty())
         Report(root, "the root element needs a \"name\": the game's title");
+
+    // The window skins the "Window" section lists, and the window files that go with them.
+    XmlNode section;
+    XmlNodeList list;
+    if (Succeeded(root.SelectNode("Window", section)) && Succeeded(list.SelectNodes(section, "File"))) {
+        for (int32_t i = 0; i < list.Count(); ++i) {
+            XmlNode file = list.Item(i);
+            std::string path = file.GetAttrString("path");
+            if (path.empty() || !FileExists(path))
+                Report(file, "skin image \"" + path + "\" not found");
+        }
+    }
+    XmlNode pieces;
+    if (Load("System/WindowTexture.xml", pieces, false)) {
+        std::set<std::string> named;
+        if (Succeeded(list.SelectNodes(pieces, "Plane")))
+            for (int32_t i = 0; i < list.Count(); ++i)
+                named.insert(list.Item(i).GetAttrString("name"));
+        for (const char* piece : {"lt", "t", "rt", "l", "c", "r", "lb", "b", "rb"})
+            if (!named.count(piece))
+                Report(pieces, std::string("frame piece \"") + piece + "\" missing");
+    }
+    XmlNode defines;
+    if (Load("System/WindowDefine.xml", defines, false) && Succeeded(list.SelectNodes(defines, "Window"))) {
+        std::set<std::string> earlier;
+        for (int32_t i = 0; i < list.Count(); ++i) {
+            XmlNode window = list.Item(i);
+            std::string name = window.GetAttrString("name");
+            if (name.empty()) {
+                Report(window, "a Window without \"name\" is skipped");
+                continue;
+            }
+            std::string base = window.GetAttrString("base");
+            if (!base.empty() && !earlier.count(base))
+                Report(window, "base \"" + base + "\" is not defined before \"" + name + "\": no base");
+            earlier.insert(name);
+        }
+    }
 }
 
 void DataChecker::CheckConfig() {

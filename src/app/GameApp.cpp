@@ -68,6 +68,7 @@ GameApp::GameApp(SplashWindow* splashWindow, const AppOptions& opts)
     WindowHost host;
     host.playSound = [this](const std::string& name) { sounds.Play(name); };
     host.runEventFile = [this](const std::string& path) { return events.RunFile(path); };
+    host.captureMouse = [this](bool hold) { window.SetCapture(hold); };
     windows.SetHost(std::move(host));
 }
 
