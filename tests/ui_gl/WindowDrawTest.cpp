@@ -9,6 +9,7 @@
 #include "TestPaths.h"
 #include "core/Paths.h"
 #include "data/XmlNode.h"
+#include "gfx/ColorKeyCanvas.h"
 #include "gfx/DisplayAdapter.h"
 #include "gfx/GraphicsDevice.h"
 #include "gfx/TextureFormatRule.h"
@@ -56,6 +57,7 @@ protected:
         ASSERT_EQ(DecodeImageFile("Tex/Window/skin0.png", skin, skinW, skinH), S_OK);
     }
     void TearDown() override {
+        TextureFormatRule::Set(TextureFormatRule{});
         manager.ClearAll();
         device.Destroy();
         window.Destroy();
@@ -142,6 +144,42 @@ TEST_F(WindowDrawTest, OverlappingWindowsDrawInOrderWithTheirFrames) {
     ASSERT_EQ(manager.SelectSkin(2), S_OK);
     Frame(input, w, h);
     EXPECT_EQ(front->renders, 3);
+}
+
+TEST_F(WindowDrawTest, WindowTexturesShowTheSkinOnBothPaths) {
+    // An opaque pixel of the top-left piece (the frame band).
+    int ox = -1, oy = -1;
+    for (int y = 0; y < 12 && ox < 0; ++y)
+        for (int x = 0; x < 12 && ox < 0; ++x)
+            if (At(skin, skinW, x, y)[3] == 255) {
+                ox = x;
+                oy = y;
+            }
+    ASSERT_GE(ox, 0);
+    const Pixel opaque = At(skin, skinW, ox, oy);
+    for (bool keyed : {false, true}) {
+        TextureFormatRule rule =
+            keyed ? TextureFormatRule::Decide(TextureFormat::X8R8G8B8, TextureFormat::A8R8G8B8, false, false,
+                                              false, false)
+                  : TextureFormatRule{};
+        ASSERT_EQ(rule.colorKeyWindows, keyed);
+        TextureFormatRule::Set(rule);
+        auto win = MakeRef<CountingWindow>(0, 0, 64, 40);
+        ASSERT_EQ(win->Render(&device, manager), S_OK);
+        std::vector<uint8_t> rgba;
+        ASSERT_EQ(ReadTexturePixels(*win->texture.Get(), rgba), S_OK);
+        const Pixel got = At(rgba, 64, ox, oy);
+        EXPECT_EQ(got[3], 255) << keyed;
+        const float scale = keyed ? ColorKeyCanvas::ColorScale : 1.0f;
+        for (int i = 0; i < 3; ++i)
+            EXPECT_NEAR(got[i], opaque[i] * scale, 2) << keyed << " channel " << i;
+        // Redraw renders again at once; DeviceLost only drops the texture.
+        EXPECT_EQ(win->Notify(&device, manager, static_cast<int32_t>(WindowNotice::Redraw)), S_OK);
+        EXPECT_EQ(win->renders, 2);
+        EXPECT_EQ(win->Notify(&device, manager, static_cast<int32_t>(WindowNotice::DeviceLost)), 1);
+        EXPECT_TRUE(win->texture.Empty());
+        EXPECT_EQ(win->Notify(&device, manager, 99), 0);
+    }
 }
 
 TEST_F(WindowDrawTest, ThirtyWindowsCostAboutThirtyOneQuads) {
