@@ -4,6 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "TestPaths.h"
+#include "core/Paths.h"
+#include "data/XmlNode.h"
 #include "ui/GameWindowManager.h"
 
 namespace banneret {
@@ -188,6 +191,38 @@ TEST_F(WindowDragTest, RelativePlacementAndCurrentPosition) {
     EXPECT_FALSE(bare->PlaceRelative(manager, 0.5f, 0.5f));
     EXPECT_FALSE(bare->PlaceFromDefinition(manager));
     EXPECT_EQ(bare->x, 7);
+}
+
+TEST_F(WindowDragTest, PlacementFromDefinitionsAndConfiguration) {
+    XmlNode root;
+    ASSERT_EQ(
+        root.LoadText(R"(<WindowDefine><Window name="menu" x="50" y="100" w="200" h="80"/></WindowDefine>)"),
+        S_OK);
+    ASSERT_EQ(WindowDef::ReadAll(root, manager.Definitions()), 1);
+    auto menu = Probe("menu", 0, 0, 0, 0);
+    ASSERT_TRUE(menu->PlaceFromDefinition(manager));
+    EXPECT_EQ(menu->w, 200);
+    EXPECT_EQ(menu->h, 80);
+    EXPECT_EQ(menu->x, 220);
+    EXPECT_EQ(menu->y, 400);
+
+    XmlNode section;
+    ASSERT_EQ(section.LoadText(R"(<Window msgwait="1.5"><File path="a.png"/></Window>)"), S_OK);
+    manager.Configure(section);
+    EXPECT_FLOAT_EQ(WindowManager::MessageWait(), 1.5f);
+    EXPECT_EQ(manager.Skin().Images().size(), 1u);
+    ASSERT_EQ(section.LoadText(R"(<Window msgwait="nan"/>)"), S_OK);
+    manager.Configure(section);
+    EXPECT_FLOAT_EQ(WindowManager::MessageWait(), 0.0f);
+}
+
+TEST_F(WindowDragTest, StartUpStopsWithoutTheWindowFiles) {
+    test::ScratchDir dir;
+    SetGameRoot(dir.Path().string());
+    EXPECT_TRUE(Failed(manager.Init(nullptr, 0))); // no System/WindowTexture.xml
+    dir.Write("System/WindowTexture.xml", "<WindowTexture/>");
+    EXPECT_EQ(manager.Init(nullptr, 0), E_FAIL); // no skin images listed
+    SetGameRoot(".");
 }
 
 using WindowListTest = Fixture;

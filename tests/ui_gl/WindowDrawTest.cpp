@@ -144,6 +144,9 @@ TEST_F(WindowDrawTest, OverlappingWindowsDrawInOrderWithTheirFrames) {
     ASSERT_EQ(manager.SelectSkin(2), S_OK);
     Frame(input, w, h);
     EXPECT_EQ(front->renders, 3);
+    EXPECT_EQ(manager.Skin().Selected(), 2);
+    ASSERT_EQ(manager.SelectSkin(7), S_OK); // unknown: the first listed image
+    EXPECT_EQ(manager.Skin().Selected(), 0);
 }
 
 TEST_F(WindowDrawTest, WindowTexturesShowTheSkinOnBothPaths) {
