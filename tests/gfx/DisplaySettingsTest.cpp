@@ -32,7 +32,8 @@ TEST(DisplaySettings, SectionValues) {
         // A section without fisheye gives 10 degrees; without backcolor it clears to 0.
         {"<Display/>", 1.0f, 30.0f, 10.0f, 0u},
         {R"(<Display scale="0" angle="-5" fisheye="9.5"/>)", 1.0f, 30.0f, 10.0f, 0u},
-        {R"(<Display scale="2" angle="45" fisheye="50" backcolor="0xFF102030"/>)", 2.0f, 45.0f, 50.0f, 0xFF102030u},
+        {R"(<Display scale="2" angle="45" fisheye="50" backcolor="0xFF102030"/>)", 2.0f, 45.0f, 50.0f,
+         0xFF102030u},
         {R"(<Display backcolor="255"/>)", 1.0f, 30.0f, 10.0f, 255u},
     };
     for (const Case& c : cases) {
