@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdio>
 
 #include "data/XmlNode.h"
 #include "gfx/RenderDevice.h"
@@ -42,17 +43,29 @@ void WindowManager::Configure(const XmlNode& section) {
 Result WindowManager::Init(RenderDevice* d, int32_t skinNumber) {
     device = d;
     textures.SetDevice(d);
-    if (Result r = skin.LoadPieces(); Failed(r))
+    // Start-up cannot go on without these; say which file stopped it.
+    auto require = [](Result r, const std::string& path, const char* what) {
+        if (Failed(r))
+            std::fprintf(stderr, "%s: %s\n", path.c_str(), what);
+        return r;
+    };
+    if (Result r = require(skin.LoadPieces(), WindowSkin::PiecesPath, "no window frame pieces could be read");
+        Failed(r))
         return r;
     if (Failed(skin.Select(device, skinNumber))) {
-        if (Result r = skin.Select(device, 0); Failed(r))
+        if (Result r = require(skin.Select(device, 0), "System/System.xml",
+                               "the \"Window\" section names no window skin image that can be loaded");
+            Failed(r))
             return r;
     }
-    if (Result r = fonts.Load(device); Failed(r))
+    if (Result r = require(fonts.Load(device), "system/Fonts.xml", "the fonts could not be read"); Failed(r))
         return r;
-    if (Result r = WindowDef::LoadFile(DefinitionPath, definitions); Failed(r))
+    if (Result r = require(WindowDef::LoadFile(DefinitionPath, definitions), DefinitionPath,
+                           "the window definitions could not be read");
+        Failed(r))
         return r;
-    if (Result r = messagePlanes.LoadFile(PlaneSources{&textures, &planeFiles}, MessagePlanePath, false);
+    if (Result r = require(messagePlanes.LoadFile(PlaneSources{&textures, &planeFiles}, MessagePlanePath, false),
+                           MessagePlanePath, "the message balloon planes could not be read");
         Failed(r))
         return r;
     // The highlight plane; without it windows highlight nothing.

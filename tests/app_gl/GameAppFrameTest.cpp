@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
 #include "TestPaths.h"
 #include "app/GameApp.h"
 #include "core/Paths.h"
@@ -11,15 +16,15 @@ namespace {
 class StartedGame : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir.Write("System/System.xml", R"(<System name="Frames" windowlock="1"/>)");
-        dir.Write("Data/Skill.xml", "<SkillList/>");
-        dir.Write("Data/TypeName.xml", "<TypeName/>");
-        dir.Write("Data/Item.xml", "<ItemList/>");
-        dir.Write("Data/Job.xml", "<JobList/>");
-        const std::string image = (test::SourceDir() / "game/Tex/System/system.png").string();
-        dir.Write("System/SystemPlane.xml", "<P><File path=\"" + image + "\"><Plane name=\"cursor\" x=\"0\" y=\"0\" "
-                                           "w=\"32\" h=\"16\"/></File></P>");
-        dir.Write("Data/PasonFiles.xml", "<PasonFiles/>");
+        // The shipped game, with its window locked.
+        std::filesystem::copy(test::SourceDir() / "game", dir.Path(), std::filesystem::copy_options::recursive);
+        std::ifstream in(dir / "System/System.xml");
+        std::string system((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        in.close();
+        const std::string unlocked = "windowlock=\"0\"";
+        ASSERT_NE(system.find(unlocked), std::string::npos);
+        system.replace(system.find(unlocked), unlocked.size(), "windowlock=\"1\"");
+        dir.Write("System/System.xml", system);
         SetGameRoot(dir.Path().string());
         options.instanceDir = (dir / "instance").string();
         app = std::make_unique<GameApp>(nullptr, options);

@@ -94,6 +94,18 @@ else
   fail "missing job table: rc=$rc $(cat "$WORK/err7")"
 fi
 
+# A game without its window definitions stops start-up naming the file.
+mkdir -p "$WORK/nowin"
+cp -r "$GAME_DIR/System" "$GAME_DIR/Data" "$GAME_DIR/Event" "$GAME_DIR/Tex" "$WORK/nowin/"
+rm -f "$WORK/nowin/System/WindowDefine.xml"
+"$GAME_BIN" --data "$WORK/nowin" --instance-dir "$WORK/i8" --frames 5 --dump "$WORK/nowin.json" 2>"$WORK/err8"
+rc=$?
+if [ $rc -eq 0 ] && grep -q "System/WindowDefine.xml: " "$WORK/err8" && [ ! -e "$WORK/nowin.json" ]; then
+  pass "missing window definitions end start-up"
+else
+  fail "missing window definitions: rc=$rc $(cat "$WORK/err8")"
+fi
+
 # 5. The attract replay plays to its end and writes its screenshots.
 "$GAME_BIN" --data "$GAME_DIR" --instance-dir "$WORK/i6" --fixed-step --seed 1 --replay "$GAME_DIR/Replay/attract.txt" \
   --frames 100000 --shots "$WORK/shots" --dump "$WORK/attract.json" 2>"$WORK/err6"
