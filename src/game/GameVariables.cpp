@@ -7,6 +7,7 @@
 #include "core/JsonWriter.h"
 #include "core/Number.h"
 #include "core/Random.h"
+#include "core/SlashList.h"
 #include "core/Utf8.h"
 #include "data/XmlNode.h"
 #include "data/XmlNodeList.h"
@@ -108,16 +109,10 @@ bool GameVariables::TestFlag(std::string_view name) const {
 bool GameVariables::TestFlags(std::string_view list, bool on) const {
     if (list.empty())
         return true;
-    size_t start = 0;
-    while (true) {
-        size_t end = list.find('/', start);
-        std::string_view name = list.substr(start, end == std::string_view::npos ? end : end - start);
+    for (std::string_view name : SplitSlash(list))
         if (TestFlag(name) != on)
             return false;
-        if (end == std::string_view::npos)
-            return true;
-        start = end + 1;
-    }
+    return true;
 }
 
 void GameVariables::ClearLocalFlags() {
@@ -429,16 +424,10 @@ void GameVariables::ReadSettings(const XmlNode& section) {
     ReadPositiveSetting(section, "maxmember", maxMember);
     ReadPositiveSetting(section, "maxstock", maxStock);
     ReadPositiveSetting(section, "empprice", empPrice);
-    std::string lockList = section.GetAttrString("lock");
-    size_t start = 0;
-    while (!lockList.empty() && start <= lockList.size()) {
-        size_t end = lockList.find('/', start);
-        if (end == std::string::npos)
-            end = lockList.size();
-        if (end > start)
-            locked.insert(lockList.substr(start, end - start));
-        start = end + 1;
-    }
+    const std::string lockList = section.GetAttrString("lock");
+    for (std::string_view name : SplitSlash(lockList))
+        if (!name.empty())
+            locked.insert(std::string(name));
     CountChange();
 }
 

@@ -8,6 +8,7 @@
 #include "core/Math.h"
 #include "core/Number.h"
 #include "core/Random.h"
+#include "core/SlashList.h"
 #include "core/Utf8.h"
 #include "data/XmlNode.h"
 #include "game/BattleSettings.h"
@@ -24,18 +25,6 @@ namespace banneret {
 namespace {
 
 constexpr int32_t MaxSkillLevel = 255; // a skill level is one byte
-
-std::vector<std::string_view> SplitSlash(std::string_view text) {
-    std::vector<std::string_view> parts;
-    size_t start = 0;
-    while (true) {
-        size_t end = text.find('/', start);
-        parts.push_back(text.substr(start, end == std::string_view::npos ? end : end - start));
-        if (end == std::string_view::npos)
-            return parts;
-        start = end + 1;
-    }
-}
 
 int32_t AddSaturated(int32_t a, int64_t b) {
     return ClampToInt32(static_cast<int64_t>(a) + b);

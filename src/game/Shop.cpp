@@ -5,6 +5,7 @@
 
 #include "core/Math.h"
 #include "core/Number.h"
+#include "core/SlashList.h"
 #include "data/XmlNode.h"
 #include "game/DefinitionReader.h"
 #include "game/GameVariables.h"
@@ -16,25 +17,13 @@ namespace banneret {
 
 namespace {
 
-std::vector<std::string_view> Split(std::string_view text) {
-    std::vector<std::string_view> parts;
-    size_t start = 0;
-    while (true) {
-        size_t end = text.find('/', start);
-        parts.push_back(text.substr(start, end == std::string_view::npos ? end : end - start));
-        if (end == std::string_view::npos)
-            return parts;
-        start = end + 1;
-    }
-}
-
 // A "/"-separated id list where 0 entries stay; pieces that are not numbers are reported and dropped.
 std::vector<int32_t> ReadList(const XmlNode& node, const char* attr) {
     std::vector<int32_t> ids;
     std::string text = node.GetAttrString(attr);
     if (text.empty())
         return ids;
-    for (std::string_view piece : Split(text)) {
+    for (std::string_view piece : SplitSlash(text)) {
         int32_t id = 0;
         if (ParseInt32(piece, id))
             ids.push_back(id);
@@ -72,7 +61,7 @@ bool Shop::HasKind(int32_t kind, const ItemRegistry& items) const {
 bool Shop::Compatible(const ItemDef& item, std::string_view spriteKey) {
     if (item.type.empty())
         return true;
-    for (std::string_view part : Split(spriteKey))
+    for (std::string_view part : SplitSlash(spriteKey))
         if (part == item.type)
             return true;
     return false;
@@ -143,7 +132,7 @@ void Shop::Refund(Pason& person, GameVariables& variables, const ItemRegistry& i
         for (int32_t id : refundItems) {
             if (!items.Contains(id))
                 continue;
-            std::vector<std::string_view> tokens = Split(items.ById(id).ex);
+            std::vector<std::string_view> tokens = SplitSlash(items.ById(id).ex);
             if (tokens.size() < 2 || tokens[0] != "pow" || tokens[1] != name)
                 continue;
             int32_t per = 1;
