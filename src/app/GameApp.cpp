@@ -586,7 +586,9 @@ int GameApp::Run() {
         if (options.frames >= 0 && framesRun >= options.frames)
             quit = true;
     }
-    if (options.frames < 0 && !options.screenshot.empty() && graphics.HasDevice()) {
+    // The last frame as a picture, unless the frame limit already wrote it.
+    const bool limitReached = options.frames >= 0 && framesRun >= options.frames;
+    if (!limitReached && !options.screenshot.empty() && graphics.HasDevice()) {
         pendingShots.push_back(options.screenshot);
         Render();
     }

@@ -108,10 +108,10 @@ fi
 
 # 5. The attract replay plays to its end and writes its screenshots.
 "$GAME_BIN" --data "$GAME_DIR" --instance-dir "$WORK/i6" --fixed-step --seed 1 --replay "$GAME_DIR/Replay/attract.txt" \
-  --frames 100000 --shots "$WORK/shots" --dump "$WORK/attract.json" 2>"$WORK/err6"
+  --frames 100000 --shots "$WORK/shots" --screenshot "$WORK/shots/last.png" --dump "$WORK/attract.json" 2>"$WORK/err6"
 rc=$?
 shots=$(ls "$WORK/shots" 2>/dev/null | wc -l)
-if [ $rc -eq 0 ] && [ "$shots" -ge 2 ] && [ "$(json_get "$WORK/attract.json" frames)" -lt 100000 ]; then
+if [ $rc -eq 0 ] && [ "$shots" -ge 3 ] && [ -s "$WORK/shots/last.png" ] && [ "$(json_get "$WORK/attract.json" frames)" -lt 100000 ]; then
   pass "attract replay ran to its end ($shots screenshots)"
 else
   fail "attract replay: rc=$rc shots=$shots $(cat "$WORK/err6")"
