@@ -2,9 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
 
-#include "core/Paths.h"
+#include "core/FileBytes.h"
 
 namespace banneret {
 
@@ -209,19 +208,9 @@ Result MidiSequence::Parse(std::span<const uint8_t> bytes, Ref<MidiSequence>& ou
 }
 
 Result MidiSequence::Load(const std::string& path, Ref<MidiSequence>& out, std::string* error) {
-    std::ifstream in(ResolvePath(path), std::ios::binary);
-    if (!in)
-        return Fail(error, "missing");
-    in.seekg(0, std::ios::end);
-    std::streamoff size = in.tellg();
-    if (size < 0)
-        return Fail(error, "cannot be read");
-    if (static_cast<uint64_t>(size) > MaxMidiBytes)
-        return Fail(error, "larger than 16 MB");
-    in.seekg(0);
-    std::vector<uint8_t> bytes(static_cast<size_t>(size));
-    if (size > 0 && !in.read(reinterpret_cast<char*>(bytes.data()), size))
-        return Fail(error, "cannot be read");
+    std::vector<uint8_t> bytes;
+    if (Failed(ReadFileBytes(path, MaxMidiBytes, bytes, error)))
+        return E_FAIL;
     return Parse(bytes, out, error);
 }
 

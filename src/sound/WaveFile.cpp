@@ -1,10 +1,9 @@
 #include "sound/WaveFile.h"
 
 #include <cstring>
-#include <fstream>
 #include <iterator>
 
-#include "core/Paths.h"
+#include "core/FileBytes.h"
 
 namespace banneret {
 
@@ -96,19 +95,9 @@ Result WaveFile::Parse(std::span<const uint8_t> bytes, WaveFormat& format, std::
 
 Result WaveFile::Read(const std::string& path, WaveFormat& format, std::vector<uint8_t>& samples,
                       std::string* error) {
-    std::ifstream in(ResolvePath(path), std::ios::binary);
-    if (!in)
-        return Fail(error, "missing");
-    in.seekg(0, std::ios::end);
-    std::streamoff size = in.tellg();
-    if (size < 0)
-        return Fail(error, "cannot be read");
-    if (static_cast<uint64_t>(size) > MaxWaveBytes)
-        return Fail(error, "larger than 64 MB");
-    in.seekg(0);
-    std::vector<uint8_t> bytes(static_cast<size_t>(size));
-    if (size > 0 && !in.read(reinterpret_cast<char*>(bytes.data()), size))
-        return Fail(error, "cannot be read");
+    std::vector<uint8_t> bytes;
+    if (Failed(ReadFileBytes(path, MaxWaveBytes, bytes, error)))
+        return E_FAIL;
     return Parse(bytes, format, samples, error);
 }
 

@@ -1,0 +1,17 @@
+#pragma once
+// Reads a whole data file into memory, refusing files larger than the caller's limit before
+// allocating anything.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/Result.h"
+
+namespace banneret {
+
+// Reads the file at the data path `path` (through ResolvePath). On failure (E_FAIL) `bytes` is
+// unchanged and `error`, when given, says "missing", "cannot be read" or "larger than N MB".
+Result ReadFileBytes(const std::string& path, uint64_t maxBytes, std::vector<uint8_t>& bytes,
+                     std::string* error = nullptr);
+
+} // namespace banneret
