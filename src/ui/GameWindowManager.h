@@ -3,6 +3,7 @@
 // every mouse message first, the help target and the keyboard shortcuts (Space closes every window,
 // F1 runs the help event for the window under the cursor).
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "ui/WindowManager.h"
@@ -10,6 +11,8 @@
 namespace banneret {
 
 class JsonWriter;
+class Speaker;
+class XmlNode;
 
 class GameWindowManager : public WindowManager {
 public:
@@ -33,6 +36,16 @@ public:
     // A window that holds up the event script until it closes (added to the windows as well when it
     // is not open yet).
     void AddWaitingWindow(BaseWindow* window);
+    // Menus: the command window of a definition in the window definitions, or one built from an
+    // event element (its "name" identifies it). An open window of that name is only brought to the
+    // front. False when there is no such definition or the window cannot be built.
+    // (Defined beside the command window.)
+    bool OpenCommandWindow(const std::string& definitionName);
+    bool OpenCommandWindowFromElement(const XmlNode& element);
+    // A message (with its choices) built from a "Msg" element, pointing at `speaker` when there is
+    // one; it waits. False when the element gives no text and no choice. (Defined beside the message
+    // windows.)
+    bool OpenMessage(Speaker* speaker, const XmlNode& element);
     // A window that sees every mouse message before the others.
     void AddInputWindow(BaseWindow* window);
     // The field window behind all windows that passes input to the world view or the battle arrives

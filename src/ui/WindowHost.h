@@ -1,23 +1,52 @@
 #pragma once
-// What the window manager needs from the application above it: sound effects, the mouse capture
-// and the event scripts. The application installs it; every entry may be left empty (tests, tools),
-// and then the call does nothing (a locked check answers false).
+// What the window manager and its windows need from the application above them: sound effects, the
+// mouse capture, the event scripts, the game variables, the game clock, the camera, the face pictures
+// and the battle's pause. The application installs it; every entry may be left empty (tests, tools),
+// and then the call does nothing (a test answers false, a clock reads 0).
+#include <cstdint>
 #include <functional>
 #include <string>
 
+#include "core/Math.h"
 #include "core/Result.h"
 
 namespace banneret {
+
+class FaceCache;
+class GameVariables;
+class GraphicsDevice;
+class XmlNode;
 
 struct WindowHost {
     std::function<void(const std::string& name)> playSound;
     // Holds (true) or releases (false) the mouse for the window being dragged.
     std::function<void(bool hold)> captureMouse;
     std::function<Result(const std::string& path)> runEventFile;
+    // Runs a command string (menu items); its result.
+    std::function<bool(const std::string& text)> runCommand;
+    // Puts the children of an element in front of the pending event queue and drains it (a chosen
+    // answer's script); the number of children.
+    std::function<int32_t(const XmlNode& element)> queueChildren;
     // The event side holds all input (its lock count is above 0).
     std::function<bool()> eventsLocked;
     // The last waiting window closed: the event script goes on.
     std::function<void()> resumeEvents;
+    // Game-clock milliseconds.
+    std::function<double()> now;
+    // The game mode (0 world, 1 battle, 2 event stage, -1 none).
+    std::function<int32_t()> mode;
+    // Takes (true) or gives back (false) one hold on the battle's pause counter.
+    std::function<void(bool hold)> battlePause;
+    // A position text ("x/y/dz") as a point on the current land (terrain height plus dz); false when
+    // the text is not a position.
+    std::function<bool(const std::string& text, glm::vec3& point)> landPoint;
+
+    // Flags and variables that menus and messages test and expand; none in tests that do not need them.
+    GameVariables* variables = nullptr;
+    // The camera that messages move to their speaker or view point.
+    GraphicsDevice* camera = nullptr;
+    // The face pictures of message windows.
+    FaceCache* faces = nullptr;
 };
 
 } // namespace banneret
