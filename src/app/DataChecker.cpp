@@ -5,11 +5,13 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <set>
 
 #include "core/Number.h"
 #include "core/Paths.h"
+#include "core/SlashList.h"
 #include "data/Labels.h"
 #include "data/XmlNode.h"
 #include "data/XmlNodeList.h"
@@ -80,6 +82,7 @@ void DataChecker::Run() {
     CheckGlobalFlags();
     CheckSplash();
     CheckItems();
+    CheckEvents();
     std::stable_sort(problems.begin(), problems.end(), [](const CheckProblem& a, const CheckProblem& b) {
         return a.path != b.path ? a.path < b.path : a.line < b.line;
     });
@@ -95,8 +98,8 @@ void DataChecker::CheckEveryXmlFile() {
     const fs::path root(GameRoot());
     std::error_code ec;
     std::vector<std::string> files;
-    for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::recursive_directory_iterator();
-         it.increment(ec)) {
+    for (auto it = fs::recursive_directory_iterator(root, ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
         const fs::path rel = fs::relative(it->path(), root, ec);
         if (it->is_directory() && rel == "Save") {
             it.disable_recursion_pending(); // written by the game, read by the save windows
@@ -235,7 +238,8 @@ void DataChecker::CheckGlobalFlags() {
         if (!names.emplace(name, no).second)
             Report(flg, "flag \"" + name + "\" is numbered again; the first number wins");
         else if (auto other = numbers.find(no); other != numbers.end())
-            Report(flg, "flag \"" + name + "\" shares number " + std::to_string(no) + " with \"" + other->second + "\"");
+            Report(flg, "flag \"" + name + "\" shares number " + std::to_string(no) + " with \"" +
+                            other->second + "\"");
         else
             numbers.emplace(no, name);
     }
@@ -370,6 +374,195 @@ void DataChecker::CheckItems() {
                 Report(list.Item(i), "party formation \"" + list.Item(i).GetAttrString("name") +
                                          "\" places " + std::to_string(children.Count()) + " of " +
                                          std::to_string(maxMember) + " members (\"maxmember\")");
+    }
+}
+
+namespace {
+
+// Element names the event language knows: commands, watchers, and the children they read.
+const std::set<std::string> EventElements = {
+    "Event",    "Bat",    "Move",    "Sound",   "Paty",   "Land",     "Msg",   "Cache",   "LoadEvent",
+    "List",     "ZoomIn", "Mode",    "AddLine", "Choice", "Tutorial", "Rnd",   "Command", "ChkFlg",
+    "UserData", "Title",  "Powered", "Poly",    "Shop",   "Result",   "Popup", "Param",   "CallTrans",
+    "Window",   "Timer",  "House",   "State",   "Act",    "MAct",     "Delay", "Count",   "Range",
+    "Tres",     "Com",    "Plane",   "Member",  "Get"};
+// Elements whose children are data for another reader, not commands.
+const std::set<std::string> OpaqueElements = {"Paty", "Land", "Poly", "CallTrans", "Bat", "Move"};
+const std::set<std::string> CommandVerbs = {"window", "world", "battle", "tutorial",
+                                            "data",   "ex",    "param",  "landedit"};
+const std::set<std::string> Modes = {"world", "battle", "event", "none"};
+
+std::set<std::string> NamesOf(const XmlNode& root, const char* xpath, const char* attr) {
+    std::set<std::string> out;
+    XmlNodeList list;
+    if (Succeeded(list.SelectNodes(root, xpath)))
+        for (int32_t i = 0; i < list.Count(); ++i)
+            out.insert(list.Item(i).GetAttrString(attr));
+    return out;
+}
+
+} // namespace
+
+void DataChecker::CheckEvents() {
+    XmlNode root;
+    const bool haveWaves = Load("System/WaveDefine.xml", root, false);
+    const std::set<std::string> waves = haveWaves ? NamesOf(root, "File", "name") : std::set<std::string>();
+    const bool haveBgm = Load("System/BGMDefine.xml", root, false);
+    const std::set<std::string> bgms = haveBgm ? NamesOf(root, "File", "name") : std::set<std::string>();
+    std::set<std::string> windows, planes, persons, jobs;
+    XmlNode defines;
+    const bool haveDefines = Load("System/WindowDefine.xml", defines, false);
+    if (haveDefines)
+        windows = NamesOf(defines, "Window", "name");
+    if (Load("System/SystemPlane.xml", root, false))
+        planes = NamesOf(root, "//Plane", "name");
+    if (Load("Data/Job.xml", root, false))
+        jobs = NamesOf(root, "Job", "name");
+    if (Load("Data/PasonFiles.xml", root, false)) {
+        XmlNodeList files;
+        files.SelectNodes(root, "File");
+        for (int32_t f = 0; f < files.Count(); ++f) {
+            XmlNode file;
+            if (file.Load(files.Item(f).GetAttrString("path")) == S_OK)
+                for (const std::string& name : NamesOf(file, "Pason", "name"))
+                    persons.insert(name);
+        }
+    }
+    std::map<std::string, std::set<std::string>> faceSets; // set name -> expressions; loaded on use
+
+    auto checkFile = [&](const XmlNode& at, const char* attr) {
+        std::string path = at.GetAttrString(attr);
+        if (!path.empty() && path[0] != '=' && !FileExists(path))
+            Report(at, "event file \"" + path + "\" not found");
+    };
+    auto checkFace = [&](const XmlNode& at) {
+        std::string spec = at.GetAttrString("face");
+        if (spec.empty() || spec[0] == '=')
+            return;
+        std::string set = spec.substr(0, spec.find('/'));
+        std::string expression = spec.find('/') == std::string::npos ? "" : spec.substr(spec.find('/') + 1);
+        auto it = faceSets.find(set);
+        if (it == faceSets.end()) {
+            XmlNode file;
+            std::set<std::string> names;
+            if (file.Load("Tex/Face/" + set + ".xml") == S_OK)
+                names = NamesOf(file, "//Plane", "name");
+            it = faceSets.emplace(set, std::move(names)).first;
+        }
+        if (it->second.empty())
+            Report(at, "face set \"" + set + "\" not found (Tex/Face/" + set + ".xml)");
+        else if (!expression.empty() && !it->second.count(expression))
+            Report(at, "face set \"" + set + "\" has no \"" + expression + "\"; its default is shown");
+        else if (!it->second.count("default"))
+            Report(at, "face set \"" + set + "\" has no \"default\"");
+    };
+    auto checkCommand = [&](const XmlNode& at) {
+        std::string com = at.GetAttrString("com");
+        if (com.empty())
+            return;
+        std::vector<std::string_view> tokens = SplitSlash(com);
+        std::string verb(tokens[0]);
+        if (verb.size() > 1 && verb[0] == '=')
+            return;
+        if (!CommandVerbs.count(verb)) {
+            Report(at, "command \"" + com + "\": unknown verb \"" + verb + "\"");
+            return;
+        }
+        if (verb == "window" && tokens.size() > 2 && tokens[1] == "comwnd" && haveDefines &&
+            !windows.count(std::string(tokens[2])))
+            Report(at, "command \"" + com + "\": no window definition \"" + std::string(tokens[2]) + "\"");
+    };
+    auto checkPlane = [&](const XmlNode& plane) {
+        checkFile(plane, "event");
+        checkCommand(plane);
+        std::string tex = plane.GetAttrString("tex");
+        if (!tex.empty() && !planes.count(tex) && !FileExists(tex))
+            Report(plane, "picture \"" + tex + "\" is neither a system plane nor a file");
+        if (tex.empty() && plane.GetAttrString("name").empty())
+            Report(plane, "a menu item needs a \"name\" (its caption) or a \"tex\" (its picture)");
+    };
+
+    std::function<void(const XmlNode&)> walk = [&](const XmlNode& element) {
+        const std::string name = element.GetName();
+        if (!EventElements.count(name)) {
+            Report(element, "unknown command \"" + name + "\" is skipped");
+            return;
+        }
+        if (name == "LoadEvent" || name == "CallTrans")
+            checkFile(element, "path");
+        if (name == "Msg" || name == "Popup")
+            checkFace(element);
+        if (name == "Command")
+            checkCommand(element);
+        if (name == "Plane")
+            checkPlane(element);
+        if (name == "Sound") {
+            std::string bgm = element.GetAttrString("bgm"), wave = element.GetAttrString("wave");
+            if (haveBgm && !bgm.empty() && bgm[0] != '=' && !bgms.count(bgm))
+                Report(element, "music \"" + bgm + "\" is not in System/BGMDefine.xml");
+            if (haveWaves && !wave.empty() && wave[0] != '=' && !waves.count(wave))
+                Report(element, "sound \"" + wave + "\" is not in System/WaveDefine.xml");
+        }
+        if (name == "Mode" && !Modes.count(element.GetAttrString("mode")))
+            Report(element,
+                   "mode \"" + element.GetAttrString("mode") + "\" is none of world, battle, event, none");
+        if (name == "Member") {
+            std::string who = element.GetAttrString("pason"), job = element.GetAttrString("job");
+            if (!who.empty() && !persons.count(who))
+                Report(element, "person \"" + who + "\" is not registered");
+            if (!job.empty() && !jobs.count(job))
+                Report(element, "job \"" + job + "\" is not registered");
+        }
+        if (name == "Shop") {
+            std::string employ = element.GetAttrString("employ");
+            if (!employ.empty())
+                for (std::string_view piece : SplitSlash(employ))
+                    if (!piece.empty() && !persons.count(std::string(piece)) &&
+                        !jobs.count(std::string(piece)))
+                        Report(element,
+                               "\"" + std::string(piece) + "\" to hire is neither a person nor a job");
+        }
+        if (OpaqueElements.count(name))
+            return;
+        XmlNodeList children;
+        children.SelectNodes(element, "*");
+        for (int32_t i = 0; i < children.Count(); ++i)
+            walk(children.Item(i));
+    };
+
+    // Every event file, and the command windows of the definitions (their Plane children are items).
+    const fs::path base(GameRoot());
+    std::error_code ec;
+    std::vector<std::string> files;
+    for (auto it = fs::recursive_directory_iterator(base / "Event", ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        std::string ext = it->path().extension().string();
+        std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+        if (it->is_regular_file() && ext == ".xml")
+            files.push_back(fs::relative(it->path(), base, ec).generic_string());
+    }
+    std::sort(files.begin(), files.end());
+    for (const std::string& file : files) {
+        XmlNode event;
+        if (Load(file, event, false))
+            walk(event);
+    }
+    if (haveDefines) {
+        XmlNodeList items;
+        items.SelectNodes(defines, "Window/Plane[@com or @event or @tex]");
+        for (int32_t i = 0; i < items.Count(); ++i)
+            checkPlane(items.Item(i));
+    }
+    if (Load("System/KeyEvents.xml", root, false)) {
+        XmlNodeList keys;
+        keys.SelectNodes(root, "Event");
+        for (int32_t i = 0; i < keys.Count(); ++i) {
+            XmlNode key = keys.Item(i);
+            if (key.GetAttrInt("key") <= 0 || key.GetAttrString("path").empty())
+                Report(key, "a key binding needs a \"key\" above 0 and a \"path\"; this one is skipped");
+            else
+                checkFile(key, "path");
+        }
     }
 }
 

@@ -39,6 +39,9 @@ private:
     // Items, type names, skills and formations, and the item ids and skills that jobs, persons and
     // the "Item" section name.
     void CheckItems();
+    // Event files (every file under Event/), the command windows of the window definitions and the
+    // key bindings: files, faces, sounds, pictures, persons, items and command strings they name.
+    void CheckEvents();
 
     std::vector<CheckProblem> problems;
 };

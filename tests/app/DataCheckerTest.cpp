@@ -43,6 +43,29 @@ TEST(DataChecker, ReportsEveryPlantedFault) {
     EXPECT_EQ(lines.size(), expected.size()) << ::testing::PrintToString(lines);
 }
 
+TEST(DataChecker, EventReferences) {
+    // One planted fault per line of the fixture's event file, key bindings and menu definitions; the
+    // fine lines (a known face, a known verb, a comment, a "=" reference) report nothing.
+    std::vector<std::string> lines = CheckFolder(test::FixtureDir() / "check" / "events");
+    const std::vector<std::string> expected = {
+        "Event/Start.xml:2: mode \"battel\" is none of world, battle, event, none",
+        "Event/Start.xml:3: sound \"boom\" is not in System/WaveDefine.xml",
+        "Event/Start.xml:5: face set \"Hero\" has no \"cry\"; its default is shown",
+        "Event/Start.xml:6: face set \"Nobody\" not found (Tex/Face/Nobody.xml)",
+        "Event/Start.xml:7: event file \"Event/Gone.xml\" not found",
+        "Event/Start.xml:9: command \"windwo/close\": unknown verb \"windwo\"",
+        "Event/Start.xml:10: unknown command \"Wait\" is skipped",
+        "Event/Start.xml:11: person \"Villain\" is not registered",
+        "Event/Start.xml:12: \"Nobody\" to hire is neither a person nor a job",
+        "Event/Start.xml:13: picture \"Tex/none.png\" is neither a system plane nor a file",
+        "System/KeyEvents.xml:2: a key binding needs a \"key\" above 0 and a \"path\"; this one is skipped",
+        "System/KeyEvents.xml:3: event file \"Event/Missing.xml\" not found",
+        "System/WindowDefine.xml:3: command \"window/comwnd/nowhere\": no window definition \"nowhere\"",
+        "System/WindowDefine.xml:4: a menu item needs a \"name\" (its caption) or a \"tex\" (its picture)",
+    };
+    EXPECT_EQ(lines, expected);
+}
+
 TEST(DataChecker, ShippedGameIsClean) {
     std::vector<std::string> lines = CheckFolder(test::SourceDir() / "game");
     EXPECT_TRUE(lines.empty()) << ::testing::PrintToString(lines);
@@ -51,7 +74,8 @@ TEST(DataChecker, ShippedGameIsClean) {
 TEST(DataChecker, MissingRequiredFiles) {
     test::ScratchDir dir;
     std::vector<std::string> lines = CheckFolder(dir.Path());
-    EXPECT_EQ(lines, (std::vector<std::string>{"System/System.xml: missing", "system/SystemMsg.xml: missing"}));
+    EXPECT_EQ(lines,
+              (std::vector<std::string>{"System/System.xml: missing", "system/SystemMsg.xml: missing"}));
 }
 
 } // namespace
