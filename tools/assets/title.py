@@ -6,6 +6,10 @@ stars, three ridges of hills, the river winding toward the viewer, and the keep 
 hill flying the red and gold banner of the Vale. The lower third is darker and quiet, so the title
 menu's windows stand on it.
 
+millbrook.png: morning at Millbrook, the backdrop of the prologue and the town menu: a pale dawn
+sky, the mill with its turning wheel on the mill race, cottages with red roofs, orchards, and a
+column of smoke rising over the lower village. The lower third is darker, as on back.png.
+
 logo.png: the words "Banners of the Vale" in gold with an ink outline, over a red pennant ribbon
 with gold edges; the whole picture (0, 0, 560, 150) is one plane.
 """
@@ -115,6 +119,73 @@ def make_back(path):
     save_png(Image.fromarray(arr.round().astype(np.uint8), "RGBA").convert("RGB"), path)
 
 
+def dawn_sky():
+    y = np.linspace(0.0, 1.0, H)[:, None, None]
+    top = np.array(C["blue_light"], dtype=np.float64)
+    low = np.array(mix("gold_light", "paper", 0.4), dtype=np.float64)
+    t = np.clip(y / 0.55, 0, 1)
+    col = top * (1 - t) + low * t
+    arr = np.broadcast_to(col, (H, W, 3)).copy()
+    return Image.fromarray(arr.clip(0, 255).astype(np.uint8), "RGB").convert("RGBA")
+
+
+def cottage(s, x, y, w, roof="vale_red"):
+    """A cottage standing on (x, y) (bottom left), w wide."""
+    h = w * 0.55
+    s.rect((x, y - h, x + w, y), "paper_dark", width=2)
+    s.poly([(x - 6, y - h), (x + w / 2, y - h - w * 0.45), (x + w + 6, y - h)], roof, width=2)
+    s.rect((x + w * 0.4, y - h * 0.55, x + w * 0.6, y), "wood", width=1.5)
+    s.rect((x + w * 0.12, y - h * 0.75, x + w * 0.3, y - h * 0.45), "fire_light", outline="ink_soft", width=1.2)
+
+
+def mill(s, x, y):
+    """The mill on (x, y): a stone house, a tall roof and the wheel on the race to its left."""
+    s.ellipse((x - 74, y - 76, x - 6, y - 8), "wood_light", width=2.5)
+    s.ellipse((x - 50, y - 52, x - 30, y - 32), "wood", width=2)
+    for k in range(8):
+        a = k * math.pi / 4 + 0.2
+        s.line([(x - 40 + 14 * math.cos(a), y - 42 + 14 * math.sin(a)),
+                (x - 40 + 32 * math.cos(a), y - 42 + 32 * math.sin(a))], "wood", 3)
+    s.rect((x, y - 90, x + 96, y), "stone_light", width=2.5)
+    s.poly([(x - 10, y - 90), (x + 48, y - 140), (x + 106, y - 90)], "wood", width=2.5)
+    s.rect((x + 38, y - 40, x + 60, y), "wood", width=2, radius=6)
+    s.rect((x + 12, y - 70, x + 28, y - 54), "fire_light", outline="ink_soft", width=1.2)
+    s.rect((x + 68, y - 70, x + 84, y - 54), "fire_light", outline="ink_soft", width=1.2)
+
+
+def make_mill(path):
+    img = dawn_sky()
+    s = Sketch(W, H)
+    s.ellipse((96, 150, 160, 214), "gold_light", outline=None)
+    s.poly(ridge(300, 20, 0.008, 1.3), mix("blue_light", "moss", 0.45), width=2)
+    s.poly(ridge(352, 24, 0.011, 3.0), "leaf", width=2)
+    # Smoke over the lower village, far right: grey puffs growing as they rise.
+    for k in range(9):
+        r = 10 + k * 6
+        cx, cy = 648 + k * 9 + 6 * math.sin(k), 330 - k * 30
+        s.ellipse((cx - r, cy - r * 0.8, cx + r, cy + r * 0.8), mix("stone_dark", "stone", k / 9.0), outline=None)
+    s.poly(ridge(420, 16, 0.014, 0.4), mix("leaf", "moss", 0.5), width=2)
+    # The mill race running down to the wheel, then the stream toward the viewer.
+    s.poly([(0, 452), (250, 436), (262, 452), (0, 470)], "blue_light", width=2)
+    mill(s, 280, 452)
+    for x, y, w, roof in ((430, 440, 64, "vale_red"), (520, 452, 54, "wood"), (600, 438, 60, "vale_red")):
+        cottage(s, x, y, w, roof)
+    s.poly(ridge(500, 12, 0.018, 2.2), "moss", width=2)
+    for tx, ty, r in ((60, 520, 15), (120, 532, 12), (380, 528, 14), (700, 520, 16), (760, 530, 11),
+                      (180, 410, 9), (720, 412, 10)):
+        s.rect((tx - 2, ty, tx + 2, ty + r), "wood", width=1.5)
+        s.ellipse((tx - r, ty - r * 1.4, tx + r, ty + r * 0.4), "leaf", width=2)
+        s.ellipse((tx - r * 0.3, ty - r * 0.9, tx - r * 0.05, ty - r * 0.65), "vale_red", outline=None)
+    pennant(s, 500, 372, 40, "gold")
+    overlay = s.done()
+    img.alpha_composite(overlay)
+    arr = np.asarray(img).astype(np.float64)
+    yy = np.linspace(0, 1, H)[:, None]
+    shade = 1.0 - 0.45 * np.clip((yy - 0.72) / 0.28, 0, 1)
+    arr[..., :3] *= shade[..., None]
+    save_png(Image.fromarray(arr.round().astype(np.uint8), "RGBA").convert("RGB"), path)
+
+
 def make_logo(path):
     w, h = 560, 150
     s = Sketch(w, h)
@@ -133,3 +204,4 @@ def make_logo(path):
 if __name__ == "__main__":
     make_back(sys.argv[1] + "/back.png")
     make_logo(sys.argv[1] + "/logo.png")
+    make_mill(sys.argv[1] + "/millbrook.png")
