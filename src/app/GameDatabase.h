@@ -17,6 +17,7 @@
 #include "game/PasonEditor.h"
 #include "game/PasonRegistry.h"
 #include "game/SkillRegistry.h"
+#include "gfx/FaceCache.h"
 #include "gfx/PlaneFileCache.h"
 #include "gfx/PlaneList.h"
 #include "gfx/TextureCache.h"
@@ -61,6 +62,8 @@ public:
     RegionList& SystemPlanes() { return systemPlanes; }
     const RegionList& SystemPlanes() const { return systemPlanes; }
     PlaneSources Sources() { return PlaneSources{&textures, &planeFiles}; }
+    // The face sets of message windows ("Tex/Face/<set>.xml"), over the texture and plane file caches.
+    FaceCache& Faces() { return faces; }
     // The item catalogue answers the person rules' item questions once it exists (not owned).
     void SetItemLookup(const ItemLookup* lookup) { items = lookup; }
     // The tables the person rules work with, over the given game variables.
@@ -83,6 +86,7 @@ private:
     XmlDocumentCache documents{LoadXmlDocument};
     TextureCache textures;
     PlaneFileCache planeFiles{&textures};
+    FaceCache faces{PlaneSources{&textures, &planeFiles}}; // goes before the caches it reads from
 };
 
 } // namespace banneret

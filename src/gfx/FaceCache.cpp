@@ -1,0 +1,33 @@
+#include "gfx/FaceCache.h"
+
+#include <cstdio>
+#include <string_view>
+#include <vector>
+
+#include "core/SlashList.h"
+
+namespace banneret {
+
+TextureRegion FaceCache::Get(const std::string& specification) {
+    if (specification.empty())
+        return TextureRegion{};
+    const std::vector<std::string_view> pieces = SplitSlash(specification);
+    const std::string set(pieces[0]);
+    const std::string expression = pieces.size() >= 2 ? std::string(pieces[1]) : std::string();
+    auto it = sets.find(set);
+    if (it == sets.end()) {
+        it = sets.emplace(set, RegionList{}).first;
+        const std::string path = SetPath(set);
+        if (Failed(it->second.LoadFile(sources, path, false)))
+            std::fprintf(stderr, "%s: the face set \"%s\" could not be read\n", path.c_str(), set.c_str());
+    }
+    const RegionList& faces = it->second;
+    if (!expression.empty()) {
+        TextureRegion face = faces.Find(expression);
+        if (!face.Empty())
+            return face;
+    }
+    return faces.Find("default");
+}
+
+} // namespace banneret
