@@ -1,9 +1,310 @@
+// The commands that change the game state, the sound, the camera and the windows: "UserData",
+// "Mode", "Shop", "Sound", "Cache", "ZoomIn", "Msg" and "Window". Each reports false when the
+// subsystem it drives is missing from the context.
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/SlashList.h"
+#include "data/ResourceCache.h"
+#include "data/XmlNode.h"
+#include "data/XmlNodeList.h"
+#include "event/CommandArgs.h"
+#include "event/EventCommand.h"
+#include "event/EventContext.h"
+#include "event/EventManager.h"
+#include "event/RosterEdits.h"
 #include "event/StandardCommands.h"
+#include "game/GameVariables.h"
+#include "game/ItemRegistry.h"
+#include "game/PasonEditor.h"
+#include "game/PasonRegistry.h"
+#include "game/ResolvingNode.h"
+#include "game/Roster.h"
+#include "game/Shop.h"
+#include "gfx/GraphicsDevice.h"
+#include "platform/GameClock.h"
+#include "sound/BgmPlayer.h"
+#include "sound/SoundEffects.h"
+#include "ui/GameWindowManager.h"
+#include "ui/Speaker.h"
 
 namespace banneret {
 
+namespace {
+
+// The children of `element` named `name`, each as a view that resolves "=name" attributes.
+std::vector<ResolvingNode> ResolvingChildren(const XmlNode& element, const char* name, GameVariables* vars) {
+    std::vector<ResolvingNode> views;
+    XmlNodeList list;
+    if (Failed(list.SelectNodes(element, name)))
+        return views;
+    for (int32_t i = 0; i < list.Count(); ++i)
+        views.emplace_back(list.Item(i), vars);
+    return views;
+}
+
+// --- "UserData" -------------------------------------------------------------------------------------
+
+class UserDataCommand final : public EventCommand {
+public:
+    const char* Name() const override { return "UserData"; }
+
+    bool Execute(const XmlNode& element, EventContext& c) override {
+        GameVariables* vars = c.variables;
+        if (!vars)
+            return false;
+        vars->AddMoney(element.GetAttrInt("money"));
+        for (const ResolvingNode& member : ResolvingChildren(element, "Member", vars))
+            AddMember(member, c);
+        for (const ResolvingNode& get : ResolvingChildren(element, "Get", vars)) {
+            // The view has already replaced "=name" texts by the variables' values.
+            const std::string money = get.GetAttrString("money");
+            if (!money.empty())
+                vars->AddMoney(LeadingInt64(money));
+            const std::string item = get.GetAttrString("item");
+            if (!item.empty())
+                vars->AddItem(LeadingInt(item), 1); // a full stack of 99 stays at 99
+            // "result" hands the store to the battle result to take over its rewards; the battle
+            // result arrives with the battle.
+        }
+        const int32_t monlev = element.GetAttrInt("monlev");
+        if (monlev > 0)
+            vars->SetMonsterLevel(monlev);
+        const std::string stage = element.GetAttrString("stage");
+        if (!stage.empty())
+            vars->SetStage(stage);
+        vars->CountChange();
+        return true;
+    }
+
+private:
+    // One "Member" child: hide, bring back, or take on a new person.
+    static void AddMember(const XmlNode& member, EventContext& c) {
+        GameVariables& vars = *c.variables;
+        const std::string unview = member.GetAttrString("unview");
+        if (!unview.empty()) {
+            HideMember(vars, unview);
+            return;
+        }
+        const std::string review = member.GetAttrString("review");
+        if (!review.empty()) {
+            ReviewMember(vars, review);
+            return;
+        }
+        if (!c.rules || !c.items || !c.shop)
+            return;
+        Pason person = EmptyPason();
+        if (!PasonEditor(person, *c.rules).ReadFromXml(member))
+            return; // not registered (reported by the reader)
+        // An owned person is refused by AddPerson; "inpaty" puts the new one into the stock and the
+        // first party with room.
+        Roster(vars, *c.rules, *c.items, *c.shop).AddPerson(person, member.GetAttrInt("inpaty") != 0);
+    }
+};
+
+// --- "Mode" -----------------------------------------------------------------------------------------
+
+class ModeCommand final : public EventCommand {
+public:
+    const char* Name() const override { return "Mode"; }
+
+    static int32_t ModeOf(const std::string& keyword) {
+        if (keyword == "world")
+            return 0;
+        if (keyword == "battle")
+            return 1;
+        if (keyword == "event")
+            return 2;
+        return -1; // "none" and every other text
+    }
+
+    bool Execute(const XmlNode& element, EventContext& c) override {
+        if (!c.app)
+            return false;
+        const int32_t mode = ModeOf(element.GetAttrString("mode"));
+        if (c.app->Mode() == mode)
+            return false;
+        return c.app->SetMode(mode);
+    }
+};
+
+// --- "Shop" -----------------------------------------------------------------------------------------
+
+class ShopCommand final : public EventCommand {
+public:
+    const char* Name() const override { return "Shop"; }
+
+    bool Execute(const XmlNode& element, EventContext& c) override {
+        if (!c.shop || !c.items || !c.pasons)
+            return false;
+        // An empty or missing attribute changes nothing; an empty piece inside a list empties.
+        const std::string items = element.GetAttrString("items");
+        if (!items.empty()) {
+            std::vector<int32_t> sale = c.shop->ForSale();
+            for (std::string_view piece : SplitSlash(items)) {
+                if (piece.empty()) {
+                    sale.clear();
+                    continue;
+                }
+                if (const int32_t id = LeadingInt(piece); id != 0)
+                    sale.push_back(id);
+            }
+            c.shop->SetForSale(sale, *c.items); // ids the catalogue does not know are reported and left out
+        }
+        const std::string employ = element.GetAttrString("employ");
+        if (!employ.empty()) {
+            std::set<int32_t> hire = c.shop->ForHire();
+            std::string jobs = c.shop->FallbackJobs();
+            for (std::string_view piece : SplitSlash(employ)) {
+                if (piece.empty()) {
+                    hire.clear();
+                    jobs.clear();
+                } else if (const int32_t id = c.pasons->IdOf(piece); id >= 1) {
+                    hire.insert(id);
+                } else {
+                    jobs += jobs.empty() ? std::string(piece) : "/" + std::string(piece);
+                }
+            }
+            c.shop->SetForHire(std::move(hire));
+            c.shop->SetFallbackJobs(std::move(jobs));
+        }
+        return true;
+    }
+};
+
+// --- "Sound" ----------------------------------------------------------------------------------------
+
+class SoundCommand final : public EventCommand {
+public:
+    const char* Name() const override { return "Sound"; }
+
+    bool Execute(const XmlNode& element, EventContext& c) override {
+        const std::string bgm = element.GetAttrString("bgm");
+        const std::string wave = element.GetAttrString("wave");
+        if ((!bgm.empty() && !c.music) || (!wave.empty() && !c.sounds))
+            return false;
+        if (!bgm.empty()) {
+            c.music->Play(bgm);
+            // Loading the track is not game time.
+            if (c.clock)
+                c.clock->Rebase();
+        }
+        if (!wave.empty())
+            c.sounds->Play(wave);
+        return true;
+    }
+};
+
+// --- "Cache" ----------------------------------------------------------------------------------------
+
+class CacheCommand final : public EventCommand {
+public:
+    const char* Name() const override { return "Cache"; }
+
+    bool Execute(const XmlNode& element, EventContext& c) override {
+        if (!c.app || c.app->NoCache())
+            return false;
+        const std::string bgm = element.GetAttrString("bgm");
+        if (!bgm.empty() && c.music)
+            c.music->Preload(bgm);
+        // "tex" (character animations) and "poly" (poly models) preload into caches that arrive with
+        // the sprites and the models.
+        const std::string texpath = element.GetAttrString("texpath");
+        if (!texpath.empty())
+            c.app->PreloadTexture(texpath);
+        const std::string wave = element.GetAttrString("wave");
+        if (!wave.empty() && c.sounds)
+            c.sounds->Preload(wave);
+        const std::string xml = element.GetAttrString("xml");
+        if (!xml.empty() && c.documents)
+            c.documents->Request(xml);
+        const std::string clear = element.GetAttrString("clear");
+        if (!clear.empty())
+            c.app->ClearCache(clear);
+        return true;
+    }
+};
+
+// --- "ZoomIn" ---------------------------------------------------------------------------------------
+
+class ZoomInCommand final : public EventCommand {
+public:
+    static constexpr float DefaultLife = 500.0f;
+
+    const char* Name() const override { return "ZoomIn"; }
+
+    bool Execute(const XmlNode& element, EventContext& c) override {
+        GraphicsDevice* g = c.graphics;
+        if (!g)
+            return false;
+        float life = element.GetAttrFloat("life");
+        if (!(life > 0))
+            life = DefaultLife;
+        if (element.HasAttr("zoom"))
+            g->ZoomTo(element.GetAttrFloat("zoom"), life);
+        if (element.HasAttr("angle"))
+            g->AngleTo(element.GetAttrFloat("angle"), life);
+        // "name" and "id" make the camera follow a battle unit (smoothly while a message waits); the
+        // units arrive with the battle.
+        const std::string pos = element.GetAttrString("pos");
+        if (!pos.empty()) {
+            const glm::vec3 p = PositionText(pos);
+            g->MoveTo(p.x, p.y, p.z, life);
+        }
+        return true;
+    }
+};
+
+// --- "Msg" and "Window" -----------------------------------------------------------------------------
+
+class MsgCommand final : public EventCommand {
+public:
+    const char* Name() const override { return "Msg"; }
+
+    bool Execute(const XmlNode& element, EventContext& c) override {
+        if (!c.windows)
+            return false;
+        Ref<Speaker> speaker;
+        if (c.app)
+            speaker = c.app->FindSpeaker(element.GetAttrString("name"), element.GetAttrInt("id"),
+                                         element.HasAttr("id"));
+        return c.windows->OpenMessage(speaker.Get(), element);
+    }
+};
+
+class WindowCommand final : public EventCommand {
+public:
+    const char* Name() const override { return "Window"; }
+
+    bool Execute(const XmlNode& element, EventContext& c) override {
+        if (!c.windows)
+            return false;
+        // An open window of that name (one that is not closing) only comes to the front.
+        const std::string name = element.GetAttrString("name");
+        const std::vector<Ref<BaseWindow>> open = c.windows->Windows();
+        for (const Ref<BaseWindow>& window : open) {
+            if (!name.empty() && window->TypeName() == name && c.windows->IsOpen(window.Get())) {
+                c.windows->Activate(window.Get());
+                return true;
+            }
+        }
+        return c.windows->OpenCommandWindowFromElement(element);
+    }
+};
+
+} // namespace
+
 void RegisterGameCommands(EventManager& manager) {
-    (void)manager;
+    manager.Register(std::make_unique<UserDataCommand>());
+    manager.Register(std::make_unique<ModeCommand>());
+    manager.Register(std::make_unique<ShopCommand>());
+    manager.Register(std::make_unique<SoundCommand>());
+    manager.Register(std::make_unique<CacheCommand>());
+    manager.Register(std::make_unique<ZoomInCommand>());
+    manager.Register(std::make_unique<MsgCommand>());
+    manager.Register(std::make_unique<WindowCommand>());
 }
 
 } // namespace banneret

@@ -1,0 +1,311 @@
+#include "event/CommandString.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <map>
+
+#include "core/Number.h"
+#include "core/Result.h"
+#include "core/SlashList.h"
+#include "event/CommandArgs.h"
+#include "event/EventContext.h"
+#include "event/RosterEdits.h"
+#include "game/GameValue.h"
+#include "game/GameVariables.h"
+#include "game/ItemRegistry.h"
+#include "game/PasonEditor.h"
+#include "game/Roster.h"
+#include "game/Shop.h"
+#include "gfx/GraphicsDevice.h"
+#include "platform/GameClock.h"
+#include "ui/GameWindowManager.h"
+
+namespace banneret {
+
+namespace {
+
+using Tokens = std::vector<std::string>;
+
+// A missing token reads as the empty text.
+const std::string& Arg(const Tokens& tokens, size_t index) {
+    static const std::string none;
+    return index < tokens.size() ? tokens[index] : none;
+}
+
+// --- "window" ---------------------------------------------------------------------------------------
+
+// The front-most window of that type that is open and not already closing (a window asked to close
+// stays in the list until the end of the current pass).
+Ref<BaseWindow> FindOpen(const GameWindowManager& windows, const std::string& type) {
+    for (const Ref<BaseWindow>& window : windows.Windows())
+        if (window->TypeName() == type && windows.IsOpen(window.Get()))
+            return window;
+    return Ref<BaseWindow>();
+}
+
+bool WindowVerb(const Tokens& t, EventContext& c) {
+    const std::string& sub = Arg(t, 1);
+    if (sub == "nextmsg")
+        return c.app && c.app->PostNextMessage();
+    GameWindowManager* windows = c.windows;
+    if (!windows)
+        return false;
+    if (sub == "comwnd")
+        return windows->OpenCommandWindow(Arg(t, 2));
+    if (sub == "nomsg")
+        return !windows->HasMessageWindow();
+    if (sub == "frame")
+        return Succeeded(windows->SelectSkin(LeadingInt(Arg(t, 2))));
+    if (sub == "close") {
+        const std::string& name = Arg(t, 2);
+        if (name.empty()) {
+            windows->RequestCloseAll();
+            return true;
+        }
+        Ref<BaseWindow> window = FindOpen(*windows, name);
+        if (!window)
+            return false;
+        window->RequestClose(*windows); // a tuckable window tucks aside instead; it was found
+        return true;
+    }
+    if (sub == "pos" || sub == "restore" || sub == "inmsg") {
+        Ref<BaseWindow> window = FindOpen(*windows, Arg(t, 2));
+        if (!window)
+            return false;
+        if (sub == "pos")
+            return window->PlaceRelative(*windows, LeadingFloat(Arg(t, 3)) / 100.0f,
+                                         LeadingFloat(Arg(t, 4)) / 100.0f);
+        if (sub == "restore") {
+            window->Notify(windows->Device(), *windows, static_cast<int32_t>(WindowNotice::DeviceLost));
+            window->Notify(windows->Device(), *windows, static_cast<int32_t>(WindowNotice::Redraw));
+            return true;
+        }
+        windows->AddInputWindow(window.Get());
+        return true;
+    }
+    // "show", "new", "shopitem" and "filter" open windows by type through the window type registry,
+    // which arrives with the game windows; until then they are unknown sub-verbs.
+    return false;
+}
+
+// --- "data" -----------------------------------------------------------------------------------------
+
+bool DataVerb(const Tokens& t, EventContext& c) {
+    GameVariables* vars = c.variables;
+    if (!vars)
+        return false;
+    const std::string& sub = Arg(t, 1);
+    const std::string& person = Arg(t, 2);
+
+    if (sub == "member") {
+        Pason p;
+        return vars->Person(person, p);
+    }
+    if (sub == "have")
+        return vars->ItemCount(LeadingInt(Arg(t, 2))) >= LeadingInt(Arg(t, 3));
+    if (sub == "delete")
+        return DeleteMember(*vars, person);
+    if (sub == "unview")
+        return HideMember(*vars, person);
+    if (sub == "review")
+        return ReviewMember(*vars, person);
+    if (sub == "maxmember")
+        return vars->SetMaxMember(LeadingInt(Arg(t, 2)));
+    if (sub == "maxpaty")
+        return vars->SetMaxPaty(LeadingInt(Arg(t, 2)));
+    if (sub == "alldelete") {
+        vars->Clear();
+        return true;
+    }
+    if (sub == "deleteitem") {
+        bool given = false;
+        for (size_t i = 2; i < t.size(); ++i) {
+            if (t[i].empty())
+                continue;
+            given = true;
+            const int32_t id = LeadingInt(t[i]);
+            if (vars->ItemCount(id) > 0)
+                vars->SetItemCount(id, 0);
+        }
+        return given;
+    }
+    if (sub == "deleteitemtype") {
+        const std::string& type = Arg(t, 2);
+        if (!c.items || type.empty() || !c.items->Types().Find(type))
+            return false;
+        std::vector<int32_t> gone;
+        for (const auto& [id, count] : vars->Inventory())
+            if (c.items->Contains(id) && c.items->ById(id).type == type)
+                gone.push_back(id);
+        for (int32_t id : gone)
+            vars->SetItemCount(id, 0);
+        return !gone.empty();
+    }
+    if (sub == "cleardata") {
+        // Equipment and power bonuses go back to the inventory first; the inventory outlives the
+        // clearing of the store.
+        if (!c.shop || !c.items)
+            return false;
+        for (auto& [id, member] : vars->Members())
+            c.shop->Refund(member, *vars, *c.items);
+        const std::map<int32_t, int32_t> kept = vars->Inventory();
+        vars->Clear();
+        for (const auto& [id, count] : kept)
+            vars->SetItemCount(id, count);
+        return true;
+    }
+
+    // The rest edit a person with the person rules.
+    if (!c.rules)
+        return false;
+    Pason p;
+    if (sub == "class" || sub == "skill") {
+        if (!vars->Person(person, p))
+            return false;
+        PasonEditor editor(p, *c.rules);
+        const bool changed = sub == "class" ? editor.ChangeClass(Arg(t, 3))
+                                            : editor.LearnSkill(Arg(t, 3), LeadingInt(Arg(t, 4)));
+        return changed && vars->UpdatePerson(p);
+    }
+    if (sub == "changepaty") {
+        if (!c.items || !c.shop || !vars->Person(person, p))
+            return false;
+        const std::string& party = Arg(t, 3);
+        const int32_t index = party == "ex" ? GameVariables::StockIndex : LeadingInt(party);
+        return Roster(*vars, *c.rules, *c.items, *c.shop).AddToParty(p, index, -1);
+    }
+    return false;
+}
+
+// --- "ex" -------------------------------------------------------------------------------------------
+
+// A colour after "0x"/"0X" is hexadecimal up to the first other character; otherwise the leading
+// decimal number, where values up to 0xFFFFFFFF written in decimal keep their bits.
+uint32_t ColourToken(const std::string& text) {
+    if (text.size() > 1 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X'))
+        return static_cast<uint32_t>(ParseIntHex(text));
+    const int64_t value = std::clamp<int64_t>(LeadingInt64(text), std::numeric_limits<int32_t>::min(),
+                                              std::numeric_limits<uint32_t>::max());
+    return static_cast<uint32_t>(value);
+}
+
+bool ExVerb(const Tokens& t, EventContext& c) {
+    const std::string& sub = Arg(t, 1);
+    if (sub == "gameover") {
+        if (!c.app)
+            return false;
+        c.app->ResetToTitle();
+        return true;
+    }
+    if (sub == "shake") {
+        if (!c.graphics)
+            return false;
+        c.graphics->Shake(LeadingFloat(Arg(t, 2)), LeadingFloat(Arg(t, 3)));
+        return true;
+    }
+    if (sub == "systemwait") {
+        if (!c.clock)
+            return false;
+        c.clock->Rebase();
+        return true;
+    }
+    if (sub == "backcolor") {
+        if (!c.graphics)
+            return false;
+        c.graphics->SetClearColour(ColourToken(Arg(t, 2)));
+        return true;
+    }
+    // "newscheck" asks the news list and "loadcheck" the save list; both arrive with their
+    // subsystems and until then answer as unknown.
+    if (sub == "newscheck" || sub == "loadcheck")
+        return false;
+    return true; // any other sub-verb of "ex" does nothing and succeeds
+}
+
+// --- "param" ----------------------------------------------------------------------------------------
+
+// The value named by token 1, from tokens 3 and 4. False when it fails or cannot be had yet.
+bool ParamValue(const Tokens& t, EventContext& c, GameValue& out) {
+    const std::string& what = Arg(t, 1);
+    if (what == "rnd" || what == "patycount" || what == "korank" || what == "leader")
+        return c.variables->ParamValue(t, out);
+    if (what == "itemname" || what == "itemtype") {
+        if (!c.items)
+            return false;
+        const ItemDef& item = c.items->ById(LeadingInt(Arg(t, 3)));
+        if (what == "itemname") {
+            out = GameValue::Text(item.str);
+        } else {
+            const TypeName* type = c.items->Types().Find(item.type);
+            out = GameValue::Text(type ? type->str : std::string());
+        }
+        return true;
+    }
+    if (what == "member" || what == "skilllev") {
+        // Battle units arrive with the battle; until then every person comes from the roster.
+        Pason p;
+        if (!c.rules || !c.variables->Person(Arg(t, 3), p))
+            return false;
+        if (what == "member") {
+            out = PasonEditor(p, *c.rules).Property(Arg(t, 4));
+        } else {
+            const int32_t slot = p.FindSkill(Arg(t, 4));
+            out = GameValue::Integer(slot >= 0 ? p.skills[slot].level : 0);
+        }
+        return true;
+    }
+    if (what == "nowtime") {
+        if (!c.clock)
+            return false;
+        out = GameValue::Double(c.clock->Now());
+        return true;
+    }
+    // "selchar", "batpos", "batresult" and "batcount" read the battle, which does not exist yet; any
+    // other name fails.
+    return false;
+}
+
+bool ParamVerb(const Tokens& t, EventContext& c) {
+    if (!c.variables || Arg(t, 2).empty())
+        return false;
+    GameValue value;
+    if (!ParamValue(t, c, value))
+        return false;
+    return c.variables->AssignParam(t[2], value);
+}
+
+} // namespace
+
+std::vector<std::string> SplitCommandString(std::string_view text) {
+    std::vector<std::string> tokens;
+    if (text.empty())
+        return tokens;
+    for (std::string_view piece : SplitSlash(text))
+        tokens.emplace_back(piece);
+    return tokens;
+}
+
+bool RunCommandString(std::string_view text, EventContext& context) {
+    Tokens tokens = SplitCommandString(text);
+    if (tokens.empty())
+        return false;
+    if (context.variables)
+        for (std::string& token : tokens)
+            if (token.size() > 1 && token[0] == '=')
+                token = context.variables->ResolveReference(token);
+    const std::string& verb = tokens[0];
+    if (verb == "window")
+        return WindowVerb(tokens, context);
+    if (verb == "data")
+        return DataVerb(tokens, context);
+    if (verb == "ex")
+        return ExVerb(tokens, context);
+    if (verb == "param")
+        return ParamVerb(tokens, context);
+    // "world", "battle", "tutorial" and "landedit" drive the world view, the battle, the help event
+    // and the land editor; they are unknown until those exist.
+    return false;
+}
+
+} // namespace banneret
