@@ -99,7 +99,7 @@ public:
     // The default places of message and tutorial windows (fractions), from MsgBase and Tutorial.
     float messageX = 0.5f, messageY = 1.0f, tutorialX = 0.5f, tutorialY = 0.0f;
 
-    // The seconds message windows wait (the "msgwait" setting), shared by all message windows.
+    // The "msgwait" setting in milliseconds: how long a message opened after a pause ignores clicks.
     static float MessageWait();
 
 protected:
