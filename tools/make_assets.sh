@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Makes every image, sound and music file of the shipped game from code. The output is committed,
+# Makes every image, sound, music and model file of the shipped game from code. The output is committed,
 # so a build never needs this; run it after changing a generator. Every generator writes the same
 # bytes on every run (fixed seeds, no time stamps): `tools/make_assets.sh --check` runs them twice
 # into scratch folders and compares the results with each other and with what is in game/.
@@ -12,6 +12,7 @@ generate() {  # generate ROOT: writes the whole asset tree under ROOT (normally 
     local root=$1
     mkdir -p "$root/System" "$root/Tex/Window" "$root/Tex/System" "$root/Tex/Icon" "$root/Tex/Face" \
              "$root/Tex/Title" "$root/Tex/Land" "$root/Tex/World" "$root/Tex/Chara" "$root/Sound/Se" "$root/Sound/Bgm"
+    mkdir -p "$root/Poly" "$root/Tex/Poly"
     root=$(cd "$root" && pwd)
     "$PY" $A/splash.py "$root/System/NowLoading.bmp"
     (cd $A && "$PY" windows.py "$root/Tex/Window")
@@ -24,6 +25,7 @@ generate() {  # generate ROOT: writes the whole asset tree under ROOT (normally 
     (cd $A && "$PY" chara.py "$root/Tex/Chara")
     (cd $A && "$PY" sounds.py "$root/Sound/Se")
     (cd $A && "$PY" music.py "$root/Sound/Bgm")
+    (cd $A && "$PY" poly.py "$root/Poly" "$root/Tex/Poly")
 }
 
 if [[ "${1:-}" == "--check" ]]; then
