@@ -37,6 +37,10 @@ int FuzzOne(const uint8_t* data, size_t size);
 namespace replay {
 int FuzzOne(const uint8_t* data, size_t size);
 }
+// Command strings, one a line, split and run on a store of game variables alone.
+namespace command {
+int FuzzOne(const uint8_t* data, size_t size);
+}
 
 // A WAV file of a sound effect.
 namespace wave {

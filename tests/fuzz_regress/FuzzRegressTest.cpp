@@ -43,6 +43,7 @@ constexpr Target kTargets[] = {
     {"fuzz_binaryfile", binaryfile::FuzzOne},
     {"fuzz_control", control::FuzzOne},
     {"fuzz_replay", replay::FuzzOne},
+    {"fuzz_command", command::FuzzOne},
     {"fuzz_wave", wave::FuzzOne},
     {"fuzz_midi", midi::FuzzOne},
 };
