@@ -6,10 +6,13 @@
 
 #include "app/SplashWindow.h"
 #include "core/JsonWriter.h"
+#include "core/Number.h"
 #include "core/Paths.h"
 #include "core/Random.h"
+#include "core/SlashList.h"
 #include "data/Labels.h"
 #include "data/XmlNode.h"
+#include "event/CommandString.h"
 #include "gfx/Canvas.h"
 #include "gfx/FontTable.h"
 #include "gfx/TextureFormatRule.h"
@@ -51,13 +54,28 @@ Result RequireLoaded(Result r, const std::string& path) {
     return r;
 }
 
+// A position text "x/y/dz" (missing parts 0) on flat ground at height 0: the point, or false when the
+// text is empty or a part is not a number.
+bool ParseGroundPoint(const std::string& text, glm::vec3& point) {
+    if (text.empty())
+        return false;
+    float parts[3] = {0, 0, 0};
+    const std::vector<std::string_view> pieces = SplitSlash(text);
+    for (size_t i = 0; i < pieces.size() && i < 3; ++i)
+        if (!pieces[i].empty() && !ParseFloat(pieces[i], parts[i]))
+            return false;
+    point = glm::vec3(parts[0], parts[1], parts[2]);
+    return true;
+}
+
 } // namespace
 
 GameApp* TheApp() { return theApp; }
 
 GameApp::GameApp(SplashWindow* splashWindow, const AppOptions& opts)
-    : instanceGuard(opts.instanceDir.empty() ? DefaultInstanceDir() : opts.instanceDir), options(opts),
-      splash(splashWindow) {
+    : instanceGuard(opts.instanceDir.empty() ? DefaultInstanceDir() : opts.instanceDir),
+      pasonRules{database.Pasons(), database.Jobs(), database.Battle(), &variables, &database.Items()},
+      options(opts), splash(splashWindow) {
     theApp = this;
     SetSystemMessageSink(&appNotices);
     SetSoundSink(&appNotices);
@@ -65,10 +83,42 @@ GameApp::GameApp(SplashWindow* splashWindow, const AppOptions& opts)
         clock.SetFixedStep(FrameInterval);
     config.Load("system/config.xml"); // a missing file keeps the defaults
     LoadLabelOverrides("system/Labels.xml");
+    ConnectEvents();
+}
+
+void GameApp::ConnectEvents() {
+    EventContext context;
+    context.variables = &variables;
+    context.windows = &windows;
+    context.documents = &database.Documents();
+    context.clock = &clock;
+    context.shop = &shop;
+    context.pasons = &database.Pasons();
+    context.rules = &pasonRules;
+    context.items = &database.Items();
+    context.music = &music;
+    context.sounds = &sounds;
+    context.graphics = &graphics;
+    context.app = &control;
+    events.SetContext(context);
+
     WindowHost host;
     host.playSound = [this](const std::string& name) { sounds.Play(name); };
     host.runEventFile = [this](const std::string& path) { return events.RunFile(path); };
     host.captureMouse = [this](bool hold) { window.SetCapture(hold); };
+    host.runCommand = [this](const std::string& text) { return RunCommandString(text, events.Context()); };
+    host.queueChildren = [this](const XmlNode& element) { return events.QueueChildren(element); };
+    host.eventsLocked = [this] { return events.LockCount() > 0; };
+    host.resumeEvents = [this] { events.ResumeQueue(); };
+    host.now = [this] { return clock.Now(); };
+    host.mode = [this] { return mode; };
+    // battlePause stays empty: the battle's pause counter arrives with the battle, and until then a
+    // message window has nothing to hold.
+    // No land exists yet: a position text stands on flat ground at height 0, plus its dz.
+    host.landPoint = [](const std::string& text, glm::vec3& point) { return ParseGroundPoint(text, point); };
+    host.variables = &variables;
+    host.camera = &graphics;
+    host.faces = &database.Faces();
     windows.SetHost(std::move(host));
 }
 
@@ -387,10 +437,11 @@ void GameApp::HandleMouse(const PlatformMessage& m) {
 bool GameApp::KeyDown(int32_t key, bool repeat) {
     if (input.captured)
         return false;
-    if (const std::string* file = keyEvents.Find(key)) {
+    // A bound key runs its file, once per press: holding it down runs nothing more.
+    if (const std::string file = keyEvents.Lookup(key); !file.empty()) {
         if (repeat)
             return false;
-        return Succeeded(events.RunFile(*file));
+        return Succeeded(events.RunFile(file));
     }
     if (mode == 1 && battle.KeyDown(key, repeat))
         return true;
@@ -635,6 +686,13 @@ void GameApp::WriteDump(JsonWriter& json) const {
     json.Int(static_cast<int64_t>(database.Messages().Count()));
     json.Key("windows");
     windows.WriteDump(json);
+    json.Key("queue"); // pending event elements, front first
+    json.BeginArray();
+    for (const std::string& name : events.PendingNames())
+        json.String(name);
+    json.EndArray();
+    json.Key("waiting");
+    json.Int(static_cast<int64_t>(windows.WaitingWindows().size()));
     json.EndObject();
 }
 

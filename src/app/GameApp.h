@@ -7,12 +7,14 @@
 #include <vector>
 
 #include "app/CommandLine.h"
+#include "app/GameAppControl.h"
 #include "app/GameDatabase.h"
 #include "app/SystemConfig.h"
 #include "battle/BattleField.h"
 #include "event/EventManager.h"
 #include "event/KeyEventTable.h"
 #include "game/GameVariables.h"
+#include "game/PasonEditor.h"
 #include "game/Shop.h"
 #include "gfx/DisplayAdapter.h"
 #include "gfx/GraphicsDevice.h"
@@ -97,6 +99,8 @@ public:
     PlatformWindow& MainWindow() { return window; }
 
 private:
+    // Fills the event context and the window host with the members they reach.
+    void ConnectEvents();
     bool KeyDown(int32_t key, bool repeat);
     void HandleMouse(const PlatformMessage& message);
     void SwitchFullScreen(bool on);
@@ -123,6 +127,10 @@ private:
     WorldView world;
     std::string title;
     KeyEventTable keyEvents;
+    // What the event commands reach: the person rules over the database and the variables, and the
+    // application's own operations.
+    PasonRules pasonRules;
+    GameAppControl control{*this};
 
     AppOptions options;
     SplashWindow* splash = nullptr;
