@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "CommandFixture.h"
+#include "data/ResourceCache.h"
 #include "sound/BgmPlayer.h"
 
 namespace banneret {
@@ -121,13 +122,19 @@ TEST_F(GameCommandsTest, UserDataChangesTheStoreInOrder) {
 }
 
 TEST_F(GameCommandsTest, CacheDoesNothingWithNoCache) {
+    XmlDocumentCache documents{LoadXmlDocument};
+    context.documents = &documents;
+    events->SetContext(context);
     app.noCache = true;
-    EXPECT_FALSE(Run(R"(<Cache texpath="Tex/a.png" clear="all"/>)"));
+    EXPECT_FALSE(Run(R"(<Cache texpath="Tex/a.png" xml="Data/Job.xml" clear="all"/>)"));
     EXPECT_TRUE(app.calls.empty());
+    EXPECT_FALSE(documents.WorkerStarted());
 
     app.noCache = false;
-    EXPECT_TRUE(Run(R"(<Cache texpath="Tex/a.png" bgm="town" wave="click" clear="all"/>)"));
+    EXPECT_TRUE(
+        Run(R"(<Cache texpath="Tex/a.png" bgm="town" wave="click" xml="Data/Job.xml" clear="all"/>)"));
     EXPECT_EQ(app.calls, (Calls{"PreloadTexture Tex/a.png", "ClearCache all"}));
+    EXPECT_TRUE(documents.WorkerStarted()); // the document is queued on its loader thread
     EXPECT_TRUE(Run(R"(<Cache/>)"));
     EXPECT_EQ(app.calls.size(), 2u);
 }
