@@ -107,16 +107,41 @@ else
   fail "missing window definitions: rc=$rc $(cat "$WORK/err8")"
 fi
 
-# 5. The attract replay plays to its end and writes its screenshots.
+# 5. The attract replay plays through the title menu, the prologue (answering Aldous's question with
+#    "people first"), the Millbrook menu, a talk with Aldous and the system menu on F4.
 "$GAME_BIN" --data "$GAME_DIR" --instance-dir "$WORK/i6" --fixed-step --seed 1 --replay "$GAME_DIR/Replay/attract.txt" \
   --frames 100000 --shots "$WORK/shots" --screenshot "$WORK/shots/last.png" --dump "$WORK/attract.json" 2>"$WORK/err6"
 rc=$?
 shots=$(ls "$WORK/shots" 2>/dev/null | wc -l)
-if [ $rc -eq 0 ] && [ "$shots" -ge 3 ] && [ -s "$WORK/shots/last.png" ] && [ "$(json_get "$WORK/attract.json" frames)" -lt 100000 ]; then
+if [ $rc -eq 0 ] && [ "$shots" -ge 8 ] && [ -s "$WORK/shots/last.png" ] && [ "$(json_get "$WORK/attract.json" frames)" -lt 100000 ]; then
   pass "attract replay ran to its end ($shots screenshots)"
 else
   fail "attract replay: rc=$rc shots=$shots $(cat "$WORK/err6")"
 fi
+if [ -s "$WORK/attract.json" ]; then
+  /usr/bin/python3 - "$WORK/attract.json" <<'PY' && pass "the answer set its flag and the Millbrook menu is open" || fail "after the prologue: $(cat "$WORK/attract.json")"
+import json, sys
+d = json.load(open(sys.argv[1]))
+types = [w["type"] for w in d["windows"]]
+ok = ("vow_shelter" in d["flags"] and "vow_fight" not in d["flags"] and "prologue_done" in d["flags"]
+      and "Millbrook" in types and "sysmenu" not in types and d["waiting"] == 0 and d["queue"] == []
+      and [m["name"] for p in d["parties"] for m in p["members"]] == ["Aldric", "Aldous"] and d["money"] == 300)
+sys.exit(0 if ok else 1)
+PY
+fi
+# The balloon of the first message, with Aldous's face, is really drawn: the screenshot has many colours
+# in the balloon's area and differs there from the title screen.
+/usr/bin/python3 - "$WORK/shots/03-prologue.png" "$WORK/shots/01-title.png" <<'PY' && pass "message balloon with a face drawn" || fail "message balloon screenshot looks empty"
+import sys
+from PIL import Image
+msg, title = (Image.open(p).convert("RGB") for p in sys.argv[1:3])
+box = (150, 470, 650, 570)
+a, b = msg.crop(box), title.crop(box)
+colours = len(set(a.getdata()))
+paper = sum(1 for px in a.getdata() if px[0] > 230 and px[1] > 225 and px[2] > 200)
+changed = sum(1 for p, q in zip(a.getdata(), b.getdata()) if p != q)
+sys.exit(0 if colours > 40 and paper > 5000 and changed > 20000 else 1)
+PY
 
 # 6. The data checker passes on the shipped game.
 if "$GAME_BIN" --check "$GAME_DIR" >"$WORK/check.out" 2>&1; then pass "data check of the shipped game"; else fail "data check: $(cat "$WORK/check.out")"; fi
