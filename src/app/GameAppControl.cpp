@@ -49,8 +49,11 @@ void GameAppControl::ClearCache(const std::string& word) {
         app.Windows().DeviceLost(&app.Graphics());
         app.Music().ClearCache();
         app.Graphics().DiscardManaged();
+        // The database's caches in their order (poly models and character animations join here).
+        database.Faces().Clear();
         database.Documents().Clear();
-        ClearTextureCaches();
+        database.PlaneFiles().Clear();
+        database.Textures().Clear();
         app.Sounds().Cache().Clear();
     }
 }
