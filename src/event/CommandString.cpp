@@ -38,10 +38,7 @@ const std::string& Arg(const Tokens& tokens, size_t index) {
 // The front-most window of that type that is open and not already closing (a window asked to close
 // stays in the list until the end of the current pass).
 Ref<BaseWindow> FindOpen(const GameWindowManager& windows, const std::string& type) {
-    for (const Ref<BaseWindow>& window : windows.Windows())
-        if (window->TypeName() == type && windows.IsOpen(window.Get()))
-            return window;
-    return Ref<BaseWindow>();
+    return Ref<BaseWindow>(windows.FindOpenWindow(type));
 }
 
 bool WindowVerb(const Tokens& t, EventContext& c) {
@@ -84,8 +81,15 @@ bool WindowVerb(const Tokens& t, EventContext& c) {
         windows->AddInputWindow(window.Get());
         return true;
     }
-    // "show", "new", "shopitem" and "filter" open windows by type through the window type registry,
-    // which arrives with the game windows; until then they are unknown sub-verbs.
+    if (sub == "show" || sub == "new")
+        return windows->OpenWindowByType(Arg(t, 2), Arg(t, 3), sub == "show");
+    if (sub == "shopitem") {
+        // Both are opened; the result says whether both are there.
+        const bool shop = windows->OpenWindowByType("ShopList", "", true);
+        const bool items = windows->OpenWindowByType("ItemList", "", true);
+        return shop && items;
+    }
+    // "filter" talks to the field window of the world view, which arrives with it.
     return false;
 }
 

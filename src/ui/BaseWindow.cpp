@@ -119,6 +119,10 @@ bool BaseWindow::OnMouse(WindowManager& manager, InputState& input) {
     return true;
 }
 
+bool BaseWindow::InitByType(WindowManager& manager) {
+    return PlaceFromDefinition(manager);
+}
+
 bool BaseWindow::PlaceFromDefinition(WindowManager& manager) {
     const WindowDef* def = manager.FindDefinition(TypeName());
     if (!def)

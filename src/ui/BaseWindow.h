@@ -52,6 +52,9 @@ public:
     virtual bool MatchArgument(const WindowArgument& argument) const;
     virtual bool HitTest(int32_t px, int32_t py) const;
     virtual bool OnMouse(WindowManager& manager, InputState& input);
+    // The set-up of a window created by its type name: by default its size and place from the
+    // definition of its type. False drops the window.
+    virtual bool InitByType(WindowManager& manager);
     // Places the window at the default place of its definition; false without one.
     virtual bool PlaceFromDefinition(WindowManager& manager);
     virtual void SetPosition(int32_t px, int32_t py);

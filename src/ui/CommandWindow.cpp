@@ -31,14 +31,6 @@ bool Contains(const Rect& r, int32_t px, int32_t py) {
     return px >= r.left && px < r.right && py >= r.top && py < r.bottom;
 }
 
-// The first window of the type that is open and not about to leave.
-BaseWindow* FindOpen(const WindowManager& manager, const std::string& typeName) {
-    for (const Ref<BaseWindow>& window : manager.Windows())
-        if (window->TypeName() == typeName && manager.IsOpen(window.Get()))
-            return window.Get();
-    return nullptr;
-}
-
 } // namespace
 
 std::string CommandWindow::TypeName() const {
@@ -162,7 +154,7 @@ bool CommandWindow::OnLeftPress(int32_t localX, int32_t localY) {
 }
 
 bool GameWindowManager::OpenCommandWindow(const std::string& definitionName) {
-    if (BaseWindow* open = FindOpen(*this, definitionName)) {
+    if (BaseWindow* open = FindOpenWindow(definitionName)) {
         Activate(open);
         return true;
     }
@@ -177,7 +169,7 @@ bool GameWindowManager::OpenCommandWindowFromElement(const XmlNode& element) {
     if (element.IsEmpty())
         return false;
     const std::string name = ResolvingNode(element, host.variables).GetAttrString("name");
-    if (BaseWindow* open = FindOpen(*this, name.empty() ? CommandWindow::DefaultTypeName : name)) {
+    if (BaseWindow* open = FindOpenWindow(name.empty() ? CommandWindow::DefaultTypeName : name)) {
         Activate(open);
         return true;
     }

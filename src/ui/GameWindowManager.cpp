@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/JsonWriter.h"
+#include "ui/WindowTypeRegistry.h"
 
 namespace banneret {
 
@@ -89,6 +90,25 @@ void GameWindowManager::AddWaitingWindow(BaseWindow* window) {
     Ref<BaseWindow> keep(window);
     if (std::find(waitingWindows.begin(), waitingWindows.end(), keep) == waitingWindows.end())
         waitingWindows.push_back(keep);
+}
+
+bool GameWindowManager::OpenWindowByType(const std::string& type, const std::string& argument,
+                                         bool argumentToOpen) {
+    if (Ref<BaseWindow> open{FindOpenWindow(type)}) {
+        if (argumentToOpen && !argument.empty())
+            open->Command(WindowArgument(argument));
+        AddWindow(open.Get());
+        return true;
+    }
+    Ref<BaseWindow> window = CreateWindowByType(type);
+    if (!window)
+        return false;
+    if (!argument.empty())
+        window->Command(WindowArgument(argument));
+    if (!window->InitByType(*this))
+        return false;
+    AddWindow(window.Get());
+    return true;
 }
 
 void GameWindowManager::AddInputWindow(BaseWindow* window) {

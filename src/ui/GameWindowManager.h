@@ -46,6 +46,11 @@ public:
     // one; it waits. False when the element gives no text and no choice. (Defined beside the message
     // windows.)
     bool OpenMessage(Speaker* speaker, const XmlNode& element);
+    // The game window of a type (the window type registry): an open one is brought to the front and,
+    // when `argumentToOpen`, given the argument; otherwise a new one is created, given the argument
+    // (when not empty), set up (InitByType; false drops it) and added. Whether a window of the type
+    // is open afterwards.
+    bool OpenWindowByType(const std::string& type, const std::string& argument, bool argumentToOpen);
     // A window that sees every mouse message before the others.
     void AddInputWindow(BaseWindow* window);
     // The field window behind all windows that passes input to the world view or the battle arrives

@@ -64,8 +64,9 @@ Result WindowManager::Init(RenderDevice* d, int32_t skinNumber) {
                            "the window definitions could not be read");
         Failed(r))
         return r;
-    if (Result r = require(messagePlanes.LoadFile(PlaneSources{&textures, &planeFiles}, MessagePlanePath, false),
-                           MessagePlanePath, "the message balloon planes could not be read");
+    if (Result r =
+            require(messagePlanes.LoadFile(PlaneSources{&textures, &planeFiles}, MessagePlanePath, false),
+                    MessagePlanePath, "the message balloon planes could not be read");
         Failed(r))
         return r;
     // The highlight plane; without it windows highlight nothing.
@@ -190,6 +191,13 @@ bool WindowManager::IsOpen(const BaseWindow* window) const {
     auto same = [&](const Ref<BaseWindow>& w) { return w.Get() == window; };
     return window && std::any_of(windows.begin(), windows.end(), same) &&
            std::none_of(removals.begin(), removals.end(), same);
+}
+
+BaseWindow* WindowManager::FindOpenWindow(const std::string& typeName) const {
+    for (const Ref<BaseWindow>& window : windows)
+        if (window->TypeName() == typeName && IsOpen(window.Get()))
+            return window.Get();
+    return nullptr;
 }
 
 void WindowManager::RequestCloseAll() {

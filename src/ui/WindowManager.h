@@ -63,6 +63,8 @@ public:
     // Front to back, the first window of the type that, for a non-empty argument, matches it.
     BaseWindow* FindWindow(const std::string& typeName, const WindowArgument& argument = {}) const;
     bool IsOpen(const BaseWindow* window) const;
+    // Front to back, the first window of the type that is open and not about to leave.
+    BaseWindow* FindOpenWindow(const std::string& typeName) const;
     void RequestCloseAll();
     // A close request to the window FindWindow gives; false when there is none.
     bool RequestClose(const std::string& typeName, const WindowArgument& argument = {});
