@@ -139,9 +139,9 @@ public:
     bool Execute(const XmlNode& element, EventContext& c) override {
         if (!c.shop || !c.items || !c.pasons)
             return false;
-        // An empty or missing attribute changes nothing; an empty piece inside a list empties.
+        // A missing attribute changes nothing; an empty piece (an empty attribute included) empties.
         const std::string items = element.GetAttrString("items");
-        if (!items.empty()) {
+        if (element.HasAttr("items")) {
             std::vector<int32_t> sale = c.shop->ForSale();
             for (std::string_view piece : SplitSlash(items)) {
                 if (piece.empty()) {
@@ -154,7 +154,7 @@ public:
             c.shop->SetForSale(sale, *c.items); // ids the catalogue does not know are reported and left out
         }
         const std::string employ = element.GetAttrString("employ");
-        if (!employ.empty()) {
+        if (element.HasAttr("employ")) {
             std::set<int32_t> hire = c.shop->ForHire();
             std::string jobs = c.shop->FallbackJobs();
             for (std::string_view piece : SplitSlash(employ)) {

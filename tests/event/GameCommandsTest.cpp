@@ -65,6 +65,13 @@ TEST_F(GameCommandsTest, ShopListsAreProcessedPieceByPiece) {
     EXPECT_EQ(shop.ForHire(), (std::set<int32_t>{cara}));
     EXPECT_EQ(shop.FallbackJobs(), "Bowman/Monk");
     EXPECT_TRUE(shop.ForSale().empty());
+    // A present but empty list is one empty piece: it empties.
+    EXPECT_TRUE(Run(R"(<Shop items="4"/>)"));
+    EXPECT_TRUE(Run(R"(<Shop employ=""/>)"));
+    EXPECT_TRUE(shop.ForHire().empty());
+    EXPECT_EQ(shop.ForSale(), (std::vector<int32_t>{4}));
+    EXPECT_TRUE(Run(R"(<Shop items=""/>)"));
+    EXPECT_TRUE(shop.ForSale().empty());
 }
 
 TEST_F(GameCommandsTest, UserDataChangesTheStoreInOrder) {
