@@ -79,6 +79,17 @@ def pennant(s, x, y, h, col="vale_red"):
     s.poly([(x + 1, y - h), (x + 26, y - h + 6), (x + 1, y - h + 12)], col, width=1.5)
 
 
+def save_shaded(img, sketch, path):
+    """Lays the sketch over the picture, darkens the lower part gently so windows read well over it,
+    and writes it as an opaque PNG."""
+    img.alpha_composite(sketch.done())
+    arr = np.asarray(img).astype(np.float64)
+    yy = np.linspace(0, 1, H)[:, None]
+    shade = 1.0 - 0.45 * np.clip((yy - 0.72) / 0.28, 0, 1)
+    arr[..., :3] *= shade[..., None]
+    save_png(Image.fromarray(arr.round().astype(np.uint8), "RGBA").convert("RGB"), path)
+
+
 def make_back(path):
     img = sky()
     s = Sketch(W, H)
@@ -109,14 +120,7 @@ def make_back(path):
                       (760, 508, 16), (250, 470, 10), (120, 445, 9), (690, 440, 9)):
         s.rect((tx - 2, ty, tx + 2, ty + r), "wood", width=1.5)
         s.ellipse((tx - r, ty - r * 1.4, tx + r, ty + r * 0.4), "leaf", width=2)
-    overlay = s.done()
-    img.alpha_composite(overlay)
-    # Darken the lower part gently so windows read well over it.
-    arr = np.asarray(img).astype(np.float64)
-    yy = np.linspace(0, 1, H)[:, None]
-    shade = 1.0 - 0.45 * np.clip((yy - 0.72) / 0.28, 0, 1)
-    arr[..., :3] *= shade[..., None]
-    save_png(Image.fromarray(arr.round().astype(np.uint8), "RGBA").convert("RGB"), path)
+    save_shaded(img, s, path)
 
 
 def dawn_sky():
@@ -177,13 +181,7 @@ def make_mill(path):
         s.ellipse((tx - r, ty - r * 1.4, tx + r, ty + r * 0.4), "leaf", width=2)
         s.ellipse((tx - r * 0.3, ty - r * 0.9, tx - r * 0.05, ty - r * 0.65), "vale_red", outline=None)
     pennant(s, 500, 372, 40, "gold")
-    overlay = s.done()
-    img.alpha_composite(overlay)
-    arr = np.asarray(img).astype(np.float64)
-    yy = np.linspace(0, 1, H)[:, None]
-    shade = 1.0 - 0.45 * np.clip((yy - 0.72) / 0.28, 0, 1)
-    arr[..., :3] *= shade[..., None]
-    save_png(Image.fromarray(arr.round().astype(np.uint8), "RGBA").convert("RGB"), path)
+    save_shaded(img, s, path)
 
 
 def make_logo(path):
