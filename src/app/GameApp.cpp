@@ -119,6 +119,8 @@ void GameApp::ConnectEvents() {
     host.variables = &variables;
     host.camera = &graphics;
     host.faces = &database.Faces();
+    host.items = &database.Items();
+    host.shop = &shop;
     windows.SetHost(std::move(host));
 }
 

@@ -32,6 +32,9 @@ constexpr Builtin builtins[] = {
     {"message.graphics.caption", "Base"},
     {"message.graphics.none", "Direct3D の作成に失敗しました。\nDirectX 8以上が必要です"},
     {"message.graphics.nodevice", "Direct3D の初期化に失敗しました"},
+    {"shop.buy", "購入する"},
+    {"shop.sell", "売却する"},
+    {"shop.pieces", " 個"},
 };
 
 std::mutex lock;

@@ -161,4 +161,14 @@ int32_t Shop::Buy(GameVariables& variables, const ItemRegistry& items, int32_t i
     return variables.AddItem(itemId, pieces);
 }
 
+int32_t Shop::Sell(GameVariables& variables, const ItemRegistry& items, int32_t itemId) const {
+    const int32_t pieces = variables.ItemCount(itemId);
+    if (pieces < 1)
+        return 0;
+    const int64_t total = int64_t{items.ById(itemId).price / 2} * pieces;
+    variables.SetItemCount(itemId, 0);
+    variables.AddMoney(total);
+    return pieces;
+}
+
 } // namespace banneret

@@ -55,6 +55,9 @@ public:
     // Buys up to `count` pieces: only the pieces the inventory can take are paid for ("poormoney"
     // when short). Returns the pieces bought.
     int32_t Buy(GameVariables& variables, const ItemRegistry& items, int32_t itemId, int32_t count) const;
+    // Sells every piece of the item held, each for half its price (rounded down). Returns the pieces
+    // sold (0 when none are held).
+    int32_t Sell(GameVariables& variables, const ItemRegistry& items, int32_t itemId) const;
 
 private:
     std::vector<int32_t> forSale;

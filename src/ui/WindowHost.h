@@ -15,6 +15,8 @@ namespace banneret {
 class FaceCache;
 class GameVariables;
 class GraphicsDevice;
+class ItemRegistry;
+class Shop;
 class XmlNode;
 
 struct WindowHost {
@@ -47,6 +49,9 @@ struct WindowHost {
     GraphicsDevice* camera = nullptr;
     // The face pictures of message windows.
     FaceCache* faces = nullptr;
+    // The item catalogue and the goods on sale of the item and shop windows.
+    const ItemRegistry* items = nullptr;
+    const Shop* shop = nullptr;
 };
 
 } // namespace banneret

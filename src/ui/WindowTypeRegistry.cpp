@@ -1,6 +1,10 @@
 #include "ui/WindowTypeRegistry.h"
 
 #include "ui/BaseWindow.h"
+#include "ui/ItemListWindow.h"
+#include "ui/MoneyWindow.h"
+#include "ui/SellWindow.h"
+#include "ui/ShopListWindow.h"
 
 namespace banneret {
 
@@ -18,6 +22,11 @@ template <class W> Ref<BaseWindow> Make() {
 // One line per game window type, in the order names are compared. Types join as their windows are
 // built.
 const WindowType Types[] = {
+    {"Money", Make<MoneyWindow>},
+    {"ItemList", Make<ItemListWindow>},
+    {"ShopList", Make<ShopListWindow>},
+    {"Buy", Make<TradeWindow>},
+    {"Sell", Make<SellWindow>},
     {nullptr, nullptr},
 };
 

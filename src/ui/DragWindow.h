@@ -1,0 +1,49 @@
+#pragma once
+// The window that follows the mouse while an item is dragged between windows: it holds the mouse
+// capture from the right press to the release, then hands what it carries to the window under the
+// cursor (AcceptDrop) and closes whether or not that window took it. It never takes the cursor
+// itself, so the window under it stays the drop target.
+//
+// Person drags (the party windows) carry their record in the same DragRecord; they start from the
+// party windows, which draw the person's animation while it moves.
+#include <cstdint>
+
+#include "ui/BaseWindow.h"
+#include "ui/DragRecord.h"
+
+namespace banneret {
+
+struct ItemDef;
+
+class DragWindow : public BaseWindow {
+public:
+    static constexpr const char* Font = "default";
+    static constexpr uint32_t DragLayer = 10;
+
+    DragWindow();
+    std::string TypeName() const override { return "DragWindow"; }
+    // An item drag of that item's name and key; false for the default item (id below 1).
+    bool StartItemDrag(const ItemDef& item);
+    // Adds the window, gives it the capture and marks the press as captured.
+    void BeginDrag(WindowManager& manager, InputState& input);
+    // Sized to the carried name when it renders.
+    Result Render(RenderDevice* device, WindowManager& manager) override;
+    // Closes itself when it no longer holds the capture.
+    Result Draw(Canvas& canvas, WindowManager& manager) override;
+    bool HitTest(int32_t px, int32_t py) const override;
+    // Moves follow the cursor; the capture end drops on the window under the cursor.
+    bool OnMouse(WindowManager& manager, InputState& input) override;
+
+    const DragRecord& Record() const { return record; }
+    // Whether the target of the last drop accepted it.
+    bool Accepted() const { return accepted; }
+
+protected:
+    Result RenderContents(Canvas& canvas, WindowManager& manager) override;
+
+private:
+    DragRecord record;
+    bool accepted = false;
+};
+
+} // namespace banneret
