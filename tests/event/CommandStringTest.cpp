@@ -8,6 +8,7 @@
 #include "data/XmlNode.h"
 #include "event/CommandString.h"
 #include "game/GameValue.h"
+#include "ui/TradeWindow.h"
 
 namespace banneret {
 namespace {
@@ -67,7 +68,6 @@ TEST_F(CommandStringTest, UnknownVerbsAndSubVerbsAreFalseExceptUnderEx) {
         {"landedit/edit", false},
         {"window/show/News/first", false},
         {"window/new/Status", false},
-        {"window/shopitem", false},
         {"window/filter/a/b", false},
         {"ex/newscheck/a/b", false},
         {"ex/loadcheck", false},
@@ -115,6 +115,41 @@ TEST_F(CommandStringTest, WindowNoMsgAndNextMsg) {
     app.messageWaits = true;
     EXPECT_TRUE(Command("window/nextmsg"));
     EXPECT_EQ(app.calls, (Tokens{"PostNextMessage", "PostNextMessage"}));
+}
+
+// "show" and "new" open the game windows of the type registry; an open one only comes to the front.
+TEST_F(CommandStringTest, WindowShowOpensGameWindowsByType) {
+    // Without their definitions the shop windows cannot be set up.
+    EXPECT_FALSE(Command("window/shopitem"));
+    EXPECT_EQ(windows.WindowCount(), 0);
+
+    XmlNode defs;
+    ASSERT_EQ(S_OK, defs.LoadText(R"(<WindowDefine><Window name="Money" w="150" h="48"/>
+        <Window name="ItemList" w="300" h="200"/><Window name="ShopList" w="300" h="200"/>
+        <Window name="Buy" w="200" h="120"/><Window name="Sell" w="200" h="120"/></WindowDefine>)"));
+    WindowDef::ReadAll(defs, windows.Definitions());
+    WindowHost host;
+    host.variables = &vars;
+    host.items = &items;
+    host.shop = &shop;
+    windows.SetHost(host);
+
+    const std::pair<const char*, bool> cases[] = {
+        {"window/show/Money", true}, {"window/new/Money", true}, {"window/show/money", false},
+        {"window/show/Nosuch", false}, {"window/shopitem", true},
+    };
+    for (const auto& [text, result] : cases)
+        EXPECT_EQ(Command(text), result) << text;
+    EXPECT_EQ(windows.WindowCount(), 3); // Money, ShopList, ItemList: each once
+
+    // The argument reaches the window: "Buy" shows the item of that id.
+    EXPECT_TRUE(Command("window/show/Buy/3"));
+    auto* buy = dynamic_cast<TradeWindow*>(windows.FindOpenWindow("Buy"));
+    ASSERT_NE(buy, nullptr);
+    EXPECT_EQ(buy->ItemId(), 3);
+    EXPECT_EQ(buy->ItemName(), "Great Sword");
+    EXPECT_TRUE(Command("window/show/Buy/3")); // the same item again: one more piece
+    EXPECT_EQ(buy->Count(), 2);
 }
 
 TEST_F(CommandStringTest, WindowCloseWithAndWithoutName) {
