@@ -41,6 +41,10 @@ int FuzzOne(const uint8_t* data, size_t size);
 namespace command {
 int FuzzOne(const uint8_t* data, size_t size);
 }
+// A save file loaded into a running game, saved again and loaded once more.
+namespace save {
+int FuzzOne(const uint8_t* data, size_t size);
+}
 
 // A WAV file of a sound effect.
 namespace wave {

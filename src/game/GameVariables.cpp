@@ -605,6 +605,22 @@ void GameVariables::Clear() {
     CountChange();
 }
 
+void GameVariables::TakeSavedGame(GameVariables& loaded, bool withStage) {
+    Clear();
+    block = loaded.block;
+    timeStamp = loaded.timeStamp;
+    variables = std::move(loaded.variables);
+    inventory = std::move(loaded.inventory);
+    stock = std::move(loaded.stock);
+    parties = std::move(loaded.parties);
+    members = std::move(loaded.members);
+    hiddenMembers = std::move(loaded.hiddenMembers);
+    if (withStage)
+        stage = std::move(loaded.stage);
+    loaded.Clear();
+    CountChange();
+}
+
 void GameVariables::WriteDump(JsonWriter& json) const {
     json.Key("flags");
     json.BeginArray();

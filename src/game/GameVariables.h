@@ -213,12 +213,18 @@ public:
     // global flag table, the local numbering, the settings, the locked members, the monster level,
     // the stage, the hidden members and the temporaries are kept.
     void Clear();
+    // Loading a saved game: as Clear, then the persistent block, the time stamp, the script
+    // variables, the inventory, the stock, the parties, the owned and the hidden persons of `loaded`
+    // replace this store's (the stage too when `withStage`). `loaded` is left emptied.
+    void TakeSavedGame(GameVariables& loaded, bool withStage);
 
     // Writes the keys "flags", "vars", "money", "inventory", "persons", "parties" and "stock" into the
     // open dump object.
     void WriteDump(JsonWriter& json) const;
 
 private:
+    friend class SaveFile; // reads a saved game straight into a fresh store
+
     GameValue* Temporary(std::string_view name);
 
     std::atomic<uint32_t> changes{0};

@@ -1,0 +1,445 @@
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <limits>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "TestPaths.h"
+#include "core/JsonWriter.h"
+#include "core/Paths.h"
+#include "game/GameVariables.h"
+#include "game/SaveFile.h"
+
+namespace banneret {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A file built byte by byte.
+struct Bytes {
+    std::string s;
+    Bytes& Raw(const void* p, size_t n) {
+        s.append(static_cast<const char*>(p), n);
+        return *this;
+    }
+    Bytes& U8(uint8_t v) { return Raw(&v, 1); }
+    Bytes& U16(uint16_t v) { return Raw(&v, 2); }
+    Bytes& I32(int32_t v) { return Raw(&v, 4); }
+    Bytes& F32(float v) { return Raw(&v, 4); }
+    Bytes& Text(const std::string& t) { return I32(static_cast<int32_t>(t.size())).Raw(t.data(), t.size()); }
+    Bytes& Zeros(size_t n) {
+        s.append(n, '\0');
+        return *this;
+    }
+    Bytes& Member(const char* name, float x, float y) {
+        PatyMember m{};
+        m.SetName(name);
+        m.x = x;
+        m.y = y;
+        return Raw(&m, sizeof m);
+    }
+};
+
+Pason Person(const char* name, const char* job, int32_t level) {
+    Pason p = EmptyPason();
+    p.SetName(name);
+    p.SetJobName(job);
+    p.level = level;
+    p.alllevel = level;
+    p.param.hp = 10.0f * level;
+    return p;
+}
+
+// Everything a saved game holds, and what a load must leave alone, as one text.
+std::string Snapshot(const GameVariables& v) {
+    JsonWriter json;
+    json.BeginObject();
+    v.WriteDump(json);
+    json.Key("stage");
+    json.String(v.Stage());
+    json.Key("position");
+    json.String(v.Position());
+    json.Key("battle");
+    json.Number(v.BattleTime());
+    json.Key("combo");
+    json.Int(v.BestCombo());
+    json.Key("hidden");
+    json.BeginArray();
+    for (const auto& [id, p] : v.HiddenMembers()) {
+        json.Int(id);
+        json.String(p.Name());
+    }
+    json.EndArray();
+    json.Key("stamp");
+    json.Int(v.TimeStamp().time_since_epoch().count());
+    json.EndObject();
+    return json.Str();
+}
+
+class SaveFileTest : public ::testing::Test {
+protected:
+    void SetUp() override { SetGameRoot(dir.Path().string()); }
+    void TearDown() override { SetGameRoot("."); }
+
+    SaveFile::PersonIdLookup Ids() const {
+        return [this](std::string_view name) {
+            auto it = ids.find(std::string(name));
+            return it == ids.end() ? -1 : it->second;
+        };
+    }
+    std::string Write(const std::string& rel, const std::string& bytes) {
+        return dir.Write(rel, bytes).string();
+    }
+
+    // A game with something in every part of the file.
+    void FillGame(GameVariables& v) {
+        v.SetPosition("Millbrook");
+        v.AddMoney(1234);
+        v.AddBattleTime(81.5);
+        v.RaiseBestCombo(12);
+        v.Persistent().globalFlags[3] = 0x21;
+        v.SetStage("Chapter 1: Smoke");
+        v.Apply("gold_seen", "", "7.5");
+        v.Apply("hero", "", "Aldric");
+        v.Apply("blank", "", "");
+        v.Apply("untouched", "=", "1"); // created empty by a comparison: not saved as a value
+        v.SetItemCount(20, 3);
+        v.SetItemCount(4, 99);
+        v.Members()[2] = Person("Aldous", "Knight", 6);
+        v.Members()[1] = Person("Aldric", "Squire", 1);
+        v.HiddenMembers()[3] = Person("Hedda", "Archer", 2);
+        v.Stock().Append("Aldric", 1, 2);
+        v.Stock().Append("Aldous", 3, 4);
+        Paty party;
+        party.tactics = 2;
+        party.escape = 25;
+        party.Append("Aldric", 0.5f, -1);
+        party.Append("Aldous", 1.5f, 2);
+        v.Parties().push_back(party);
+        v.Parties().push_back(Paty());
+    }
+
+    test::ScratchDir dir;
+    std::map<std::string, int32_t> ids{{"Aldric", 1}, {"Aldous", 2}, {"Hedda", 3}, {"Wendel", 4}};
+};
+
+TEST_F(SaveFileTest, AnEmptyGameIs336BytesAndTheSaveFolderIsMadeOnTheWay) {
+    GameVariables v;
+    ASSERT_FALSE(fs::exists(dir / "Save"));
+    ASSERT_EQ(S_OK, SaveFile::Save(v, SaveFile::SlotPath(0)));
+    EXPECT_EQ(SaveFile::SlotPath(0), "Save/File00.Dat");
+    EXPECT_EQ(SaveFile::SlotPath(9), "Save/File09.Dat");
+    const std::string raw = Slurp(dir / "Save" / "File00.Dat");
+    ASSERT_EQ(raw.size(), 336u);
+    EXPECT_EQ(raw.substr(0, 4), std::string("\x01\x01\x00\x00", 4));
+
+    v.Members()[1] = Person("Aldric", "Squire", 1);
+    ASSERT_EQ(S_OK, SaveFile::Save(v, "Save/File01.Dat"));
+    EXPECT_EQ(Slurp(dir / "Save" / "File01.Dat").size(), 336u + 256u);
+}
+
+TEST_F(SaveFileTest, RoundTripReplacesTheRunningGame) {
+    GameVariables saved;
+    FillGame(saved);
+    ASSERT_EQ(S_OK, SaveFile::Save(saved, "Save/File00.Dat"));
+
+    // Variables in name order: "blank" (text, empty), "gold_seen" (float), "hero" (text), "untouched"
+    // (empty). The records follow the stage.
+    const std::string raw = Slurp(dir / "Save" / "File00.Dat");
+    const size_t vars = 4 + 296 + 4 + saved.Stage().size();
+    const std::string expected = Bytes()
+                                     .I32(4)
+                                     .Text("blank")
+                                     .U16(8)
+                                     .I32(0)
+                                     .Text("gold_seen")
+                                     .U16(4)
+                                     .F32(7.5f)
+                                     .Text("hero")
+                                     .U16(8)
+                                     .Text("Aldric")
+                                     .Text("untouched")
+                                     .U16(0)
+                                     .s;
+    EXPECT_EQ(raw.substr(vars, expected.size()), expected);
+
+    GameVariables running;
+    running.SetStage("old stage");
+    running.AddMoney(5);
+    running.Apply("stale", "", "1");
+    running.SetItemCount(60, 1);
+    running.Members()[4] = Person("Wendel", "Monk", 3);
+    running.HiddenMembers()[4] = Person("Wendel", "Monk", 3);
+    running.Apply("_temp.keep", "", "1");
+    ASSERT_EQ(S_OK, SaveFile::Load(running, "Save/File00.Dat", Ids()));
+
+    EXPECT_EQ(running.Position(), "Millbrook");
+    EXPECT_EQ(running.Money(), 1234);
+    EXPECT_EQ(running.BattleTime(), 81.5);
+    EXPECT_EQ(running.BestCombo(), 12);
+    EXPECT_EQ(running.Persistent().globalFlags[3], 0x21);
+    EXPECT_EQ(running.Stage(), "Chapter 1: Smoke");
+    EXPECT_EQ(running.Variables(), (GameVariables::ValueMap{{"blank", GameValue::Text("")},
+                                                            {"gold_seen", GameValue::Number(7.5f)},
+                                                            {"hero", GameValue::Text("Aldric")}}));
+    EXPECT_EQ(running.Inventory(), (std::map<int32_t, int32_t>{{4, 99}, {20, 3}}));
+    ASSERT_EQ(running.Members().size(), 2u);
+    EXPECT_EQ(std::memcmp(&running.Members().at(2), &saved.Members().at(2), sizeof(Pason)), 0);
+    EXPECT_EQ(running.Members().at(1).Name(), "Aldric");
+    // The hidden persons of the file replace those of the running game.
+    ASSERT_EQ(running.HiddenMembers().size(), 1u);
+    EXPECT_EQ(running.HiddenMembers().at(3).Name(), "Hedda");
+    ASSERT_EQ(running.Parties().size(), 2u);
+    EXPECT_EQ(running.Parties()[0].tactics, 2);
+    EXPECT_EQ(running.Parties()[0].escape, 25.0f);
+    ASSERT_EQ(running.Parties()[0].members.size(), 2u);
+    EXPECT_EQ(running.Parties()[0].members[1].Name(), "Aldous");
+    EXPECT_EQ(running.Parties()[0].members[1].x, 1.5f);
+    EXPECT_EQ(running.Parties()[1].Count(), 0);
+    EXPECT_EQ(running.Stock().Count(), 2);
+    // Temporaries are no part of a saved game.
+    EXPECT_EQ(running.Temporaries().count("keep"), 1u);
+    // The store's time stamp is the file's time.
+    const auto fileTime = fs::last_write_time(dir / "Save" / "File00.Dat");
+    const auto sys = std::chrono::file_clock::to_sys(fileTime);
+    EXPECT_LT(std::chrono::abs(running.TimeStamp() - sys), std::chrono::milliseconds(1));
+
+    // Saved again, the same bytes but for the empty variable, which was not recreated.
+    ASSERT_EQ(S_OK, SaveFile::Save(running, "Save/File01.Dat"));
+    std::string resaved = raw;
+    const std::string untouched = Bytes().Text("untouched").U16(0).s;
+    resaved.erase(vars + expected.size() - untouched.size(), untouched.size());
+    resaved[vars] = 3;
+    EXPECT_EQ(Slurp(dir / "Save" / "File01.Dat"), resaved);
+}
+
+TEST_F(SaveFileTest, AFileWithoutAStageKeepsTheStageAndAnEmptyHiddenListClearsTheHiddenPersons) {
+    GameVariables saved;
+    saved.AddMoney(10);
+    ASSERT_EQ(S_OK, SaveFile::Save(saved, "Save/File00.Dat"));
+    GameVariables running;
+    running.SetStage("before");
+    running.HiddenMembers()[3] = Person("Hedda", "Archer", 2);
+    ASSERT_EQ(S_OK, SaveFile::Load(running, "Save/File00.Dat", Ids()));
+    EXPECT_EQ(running.Money(), 10);
+    EXPECT_EQ(running.Stage(), "before");
+    EXPECT_TRUE(running.HiddenMembers().empty());
+}
+
+// Version 1.0: parties as eight fixed entries, empty ones counting as no member.
+std::string Version10File() {
+    Bytes b;
+    b.U8(1).U8(0).U16(0);
+    PersistentBlock block{};
+    std::strcpy(block.position, "Old Mill");
+    block.money = 77;
+    b.Raw(&block, sizeof block);
+    b.Text("Old times");
+    b.I32(1).Text("n").U16(4).F32(2.0f);
+    b.I32(1).I32(10).I32(5);
+    // The stock: tactics, escape, eight entries.
+    b.I32(1).F32(40).Member("Aldric", 0, 0).Zeros(7 * 24);
+    // One party of two.
+    b.I32(1).I32(3).F32(60).Member("Aldric", 1, 1).Member("Aldous", 2, 2).Zeros(6 * 24);
+    Pason aldric = Person("Aldric", "Squire", 2), aldous = Person("Aldous", "Knight", 7);
+    b.I32(2).Raw(&aldric, sizeof aldric).Raw(&aldous, sizeof aldous);
+    b.I32(0);
+    return b.s;
+}
+
+TEST_F(SaveFileTest, ReadsVersion10AndOlderFilesInTheLayoutOfTheirVersion) {
+    Write("Save/File00.Dat", Version10File());
+    GameVariables v;
+    ASSERT_EQ(S_OK, SaveFile::Load(v, "Save/File00.Dat", Ids()));
+    EXPECT_EQ(v.Position(), "Old Mill");
+    EXPECT_EQ(v.Money(), 77);
+    EXPECT_EQ(v.Stage(), "Old times");
+    EXPECT_EQ(v.GetValue("n"), GameValue::Number(2.0f));
+    EXPECT_EQ(v.ItemCount(10), 5);
+    EXPECT_EQ(v.Stock().members.size(), 1u);
+    ASSERT_EQ(v.Parties().size(), 1u);
+    EXPECT_EQ(v.Parties()[0].tactics, 3);
+    EXPECT_EQ(v.Parties()[0].members.size(), 2u);
+    EXPECT_EQ(v.Parties()[0].members[1].Name(), "Aldous");
+    EXPECT_EQ(v.Members().at(2).level, 7);
+
+    // A 0.9 file is read with the 1.1 layout.
+    GameVariables saved;
+    FillGame(saved);
+    ASSERT_EQ(S_OK, SaveFile::Save(saved, "Save/File01.Dat"));
+    std::string raw = Slurp(dir / "Save" / "File01.Dat");
+    raw[0] = 0;
+    raw[1] = 9;
+    Write("Save/File02.Dat", raw);
+    GameVariables old;
+    ASSERT_EQ(S_OK, SaveFile::Load(old, "Save/File02.Dat", Ids()));
+    EXPECT_EQ(old.Parties().size(), 2u);
+    EXPECT_EQ(old.HiddenMembers().size(), 1u);
+}
+
+TEST_F(SaveFileTest, BadFilesLoadNothingAndLeaveTheRunningGameUntouched) {
+    GameVariables saved;
+    FillGame(saved);
+    ASSERT_EQ(S_OK, SaveFile::Save(saved, "Save/File00.Dat"));
+    const std::string good = Slurp(dir / "Save" / "File00.Dat");
+
+    GameVariables running;
+    running.SetStage("running");
+    running.AddMoney(42);
+    running.Apply("mine", "", "x");
+    running.Members()[4] = Person("Wendel", "Monk", 3);
+    running.HiddenMembers()[3] = Person("Hedda", "Archer", 2);
+    const std::string before = Snapshot(running);
+
+    // Offsets in the good file: the stage length, the variable count, the item count after them.
+    const size_t stageAt = 4 + 296;
+    const size_t varsAt = stageAt + 4 + saved.Stage().size();
+    const size_t itemsAt = good.find(std::string("\x02\x00\x00\x00\x04\x00\x00\x00", 8), varsAt);
+    ASSERT_NE(itemsAt, std::string::npos);
+    const size_t stockAt = itemsAt + 4 + 2 * 8;
+    const size_t partiesAt = stockAt + 12 + 2 * 24;
+    const size_t membersAt = good.size() - 4 - 256 - 4 - 2 * 256;
+    auto patched = [&](size_t at, const std::string& bytes) {
+        std::string s = good;
+        s.replace(at, bytes.size(), bytes);
+        return s;
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const std::pair<const char*, std::string> cases[] = {
+        {"version 1.2", patched(0, "\x01\x02")},
+        {"version 2.0", patched(0, std::string("\x02\x00", 2))},
+        {"huge stage", patched(stageAt, Bytes().I32(0x7FFFFFF0).s)},
+        {"huge variable count", patched(varsAt, Bytes().I32(0x10000000).s)},
+        {"negative variable count", patched(varsAt, Bytes().I32(-1).s)},
+        {"huge name", patched(varsAt + 4, Bytes().I32(1 << 30).s)},
+        {"huge item count", patched(itemsAt, Bytes().I32(0x7FFFFFFF).s)},
+        {"huge stock", patched(stockAt + 8, Bytes().I32(1 << 28).s)},
+        {"unknown tactics", patched(stockAt, Bytes().I32(9).s)},
+        {"escape not a number", patched(stockAt + 4, Bytes().F32(nan).s)},
+        {"slot not a number", patched(stockAt + 12 + 16, Bytes().F32(nan).s)},
+        {"huge party count", patched(partiesAt, Bytes().I32(1 << 29).s)},
+        {"huge member count", patched(membersAt, Bytes().I32(1 << 24).s)},
+        {"parameter not a number", patched(membersAt + 4, Bytes().F32(nan).s)},
+        {"battle time infinite", patched(4 + 24, std::string(reinterpret_cast<const char*>(&inf), 8))},
+        {"empty file", ""},
+    };
+    for (const auto& [what, bytes] : cases) {
+        Write("Save/File03.Dat", bytes);
+        EXPECT_NE(S_OK, SaveFile::Load(running, "Save/File03.Dat", Ids())) << what;
+        EXPECT_EQ(Snapshot(running), before) << what;
+    }
+    Write("Save/File03.Dat", cases[0].second);
+    EXPECT_EQ(E_INVALIDARG, SaveFile::Load(running, "Save/File03.Dat", Ids()));
+
+    // Cut anywhere, the file is refused; the whole file loads.
+    for (size_t n = 0; n < good.size(); ++n) {
+        Write("Save/File04.Dat", good.substr(0, n));
+        ASSERT_NE(S_OK, SaveFile::Load(running, "Save/File04.Dat", Ids())) << n;
+    }
+    EXPECT_EQ(Snapshot(running), before);
+    EXPECT_NE(S_OK, SaveFile::Load(running, "Save/File09.Dat", Ids())); // missing
+    EXPECT_EQ(S_OK, SaveFile::Load(running, "Save/File00.Dat", Ids()));
+    EXPECT_EQ(running.Money(), 1234);
+}
+
+TEST_F(SaveFileTest, ItemCountsAreClampedTextFieldsBoundedAndUnknownPersonsLeftOut) {
+    Bytes b;
+    b.U8(1).U8(1).U16(0);
+    PersistentBlock block{};
+    std::memset(block.position, 'P', sizeof block.position); // no terminator at all
+    block.money = 2000000000;
+    b.Raw(&block, sizeof block);
+    b.I32(0).I32(0);
+    b.I32(3).I32(1).I32(0).I32(2).I32(500).I32(3).I32(-4);
+    PatyMember full{};
+    std::memset(full.name, 'M', sizeof full.name);
+    b.I32(0).F32(40).I32(1).Raw(&full, sizeof full);
+    b.I32(0);
+    Pason p = Person("Aldric", "Squire", 1);
+    std::memset(p.job, 'J', sizeof p.job);
+    std::memset(p.skills[0].name, 'S', sizeof p.skills[0].name);
+    Pason stranger = Person("Stranger", "Squire", 1);
+    b.I32(2).Raw(&p, sizeof p).Raw(&stranger, sizeof stranger);
+    b.I32(0);
+    Write("Save/File00.Dat", b.s);
+
+    GameVariables v;
+    ASSERT_EQ(S_OK, SaveFile::Load(v, "Save/File00.Dat", Ids()));
+    EXPECT_EQ(v.Inventory(), (std::map<int32_t, int32_t>{{1, 1}, {2, 99}, {3, 1}}));
+    EXPECT_EQ(v.Money(), GameVariables::MaxMoney);
+    EXPECT_EQ(v.Position(), std::string(15, 'P'));
+    EXPECT_EQ(v.Stock().members.at(0).Name(), std::string(15, 'M'));
+    EXPECT_EQ(v.Stock().members.at(0).name[15], '\0');
+    ASSERT_EQ(v.Members().size(), 1u); // the unregistered person is left out
+    const Pason& read = v.Members().at(1);
+    EXPECT_EQ(read.JobName(), std::string(15, 'J'));
+    EXPECT_EQ(read.job[15], '\0');
+    EXPECT_EQ(read.skills[0].name[15], '\0');
+}
+
+TEST_F(SaveFileTest, AFailedWriteLeavesTheOldSlot) {
+    const std::string old = "the previous save";
+    const fs::path target = dir.Write("Save/File00.Dat", old);
+    GameVariables big;
+    for (int32_t i = 1; i <= 200; ++i)
+        big.Members()[i] = Person("Somebody", "Squire", 1);
+
+    rlimit saved{};
+    ASSERT_EQ(0, ::getrlimit(RLIMIT_FSIZE, &saved));
+    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 16 * 1024;
+    ASSERT_EQ(0, ::setrlimit(RLIMIT_FSIZE, &small));
+    const Result r = SaveFile::Save(big, "Save/File00.Dat");
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_TRUE(Failed(r));
+    EXPECT_EQ(Slurp(target), old);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir / "Save"), fs::directory_iterator()), 1);
+
+    // A folder in the way of the slot's folder: the save fails and nothing is written.
+    SetGameRoot((dir / "Save" / "File00.Dat").string());
+    EXPECT_TRUE(Failed(SaveFile::Save(big, "Save/File00.Dat")));
+    EXPECT_EQ(Slurp(target), old);
+}
+
+TEST_F(SaveFileTest, StageLabelsOfTheSlotList) {
+    GameVariables v;
+    v.SetStage("Millbrook");
+    ASSERT_EQ(S_OK, SaveFile::Save(v, "Save/File00.Dat"));
+    v.SetStage("");
+    ASSERT_EQ(S_OK, SaveFile::Save(v, "Save/File01.Dat"));
+    std::string newer = Slurp(dir / "Save" / "File00.Dat");
+    newer[1] = 2;
+    Write("Save/File02.Dat", newer);
+    Write("Save/File03.Dat", Bytes().U8(1).U8(1).U16(0).Zeros(296).I32(20).Raw("Cut\0off", 7).Zeros(13).s);
+
+    std::string label = "unchanged";
+    EXPECT_TRUE(SaveFile::ReadStageLabel("Save/File00.Dat", label));
+    EXPECT_EQ(label, "Millbrook");
+    EXPECT_TRUE(SaveFile::ReadStageLabel("Save/File03.Dat", label));
+    EXPECT_EQ(label, "Cut"); // up to the first zero byte
+    label = "unchanged";
+    EXPECT_FALSE(SaveFile::ReadStageLabel("Save/File01.Dat", label)); // no stage
+    EXPECT_FALSE(SaveFile::ReadStageLabel("Save/File02.Dat", label)); // a newer version
+    EXPECT_FALSE(SaveFile::ReadStageLabel("Save/File09.Dat", label)); // missing
+    EXPECT_EQ(label, "unchanged");
+}
+
+} // namespace
+} // namespace banneret
