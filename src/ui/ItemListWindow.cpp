@@ -189,11 +189,12 @@ Result ItemListWindow::RenderPane(RenderDevice* device, WindowManager& manager, 
                                          Rect::FromXYWH(picture.x, picture.y, picture.w, picture.h), at);
                 }
             }
-            fonts.DrawDefault(e.name.c_str(), column(name), TextFormat::Left, color);
+            fonts.DrawDefault(e.name.c_str(), column(name), TextFormat::Left | TextFormat::VCenter, color);
             char pieces[16];
             std::snprintf(pieces, sizeof pieces, "%02d", e.count);
-            fonts.DrawDefault(pieces, column(count), TextFormat::Center, color);
-            fonts.DrawDefault(PriceText(e.price).c_str(), column(price), TextFormat::Right, color);
+            fonts.DrawDefault(pieces, column(count), TextFormat::Center | TextFormat::VCenter, color);
+            fonts.DrawDefault(PriceText(e.price).c_str(), column(price),
+                              TextFormat::Right | TextFormat::VCenter, color);
             if (!e.available && !broken.Empty())
                 canvas.DrawStretched(broken.texture.Get(),
                                      Rect::FromXYWH(broken.x, broken.y, broken.w, broken.h), row);

@@ -38,9 +38,10 @@ Result MoneyWindow::RenderContents(Canvas&, WindowManager& manager) {
     fonts.DrawTextAt(TagFont, Type, TagX, TagY, color);
     Rect plane;
     if (def && def->FindPlane("money", plane))
-        fonts.DrawText("default", std::to_string(shown), plane, TextFormat::Right, color);
+        fonts.DrawText("default", std::to_string(shown), plane, TextFormat::Right | TextFormat::VCenter,
+                       color);
     if (vars && def && def->FindPlane("unit", plane))
-        fonts.DrawText("default", vars->MoneyLabel(), plane, TextFormat::Left, color);
+        fonts.DrawText("default", vars->MoneyLabel(), plane, TextFormat::Left | TextFormat::VCenter, color);
     return S_OK;
 }
 

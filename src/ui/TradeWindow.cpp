@@ -174,7 +174,7 @@ Result TradeWindow::RenderContents(Canvas&, WindowManager& manager) {
     const GameVariables* vars = manager.Host().variables;
     const std::string unit = vars ? vars->MoneyLabel() : std::string();
     fonts.DrawTextAt(TagFont, TypeName().c_str(), TagX, TagY, color);
-    const uint32_t centred = TextFormat::Center;
+    const uint32_t centred = TextFormat::Center | TextFormat::VCenter;
     fonts.DrawDefault(itemName.c_str(), name, centred, color);
     fonts.DrawDefault((std::to_string(count) + Label("shop.pieces")).c_str(), countRect, centred, color);
     fonts.DrawDefault((std::to_string(Total()) + " " + unit).c_str(), money, centred, color);
