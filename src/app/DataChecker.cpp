@@ -15,6 +15,12 @@
 #include "data/Labels.h"
 #include "data/XmlNode.h"
 #include "data/XmlNodeList.h"
+#include "gfx/CharaActionTable.h"
+#include "gfx/CharaSet.h"
+#include "gfx/PlaneFileCache.h"
+#include "gfx/PolyModel.h"
+#include "gfx/RenderDevice.h"
+#include "gfx/TextureCache.h"
 
 namespace banneret {
 
@@ -83,6 +89,8 @@ void DataChecker::Run() {
     CheckSplash();
     CheckItems();
     CheckEvents();
+    CheckSprites();
+    CheckModels();
     std::stable_sort(problems.begin(), problems.end(), [](const CheckProblem& a, const CheckProblem& b) {
         return a.path != b.path ? a.path < b.path : a.line < b.line;
     });
@@ -576,6 +584,93 @@ void DataChecker::CheckSplash() {
         return;
     }
     SDL_FreeSurface(picture);
+}
+
+void DataChecker::ReportMessage(const std::string& message) {
+    std::string text = message;
+    const std::string& root = GameRoot();
+    if (text.rfind(root + "/", 0) == 0)
+        text = text.substr(root.size() + 1);
+    const size_t colon = text.find(": ");
+    if (colon == std::string::npos) {
+        Report(text, 0, "cannot be read");
+        return;
+    }
+    std::string where = text.substr(0, colon);
+    const std::string what = text.substr(colon + 2);
+    int32_t line = 0;
+    const size_t lineColon = where.rfind(':');
+    if (lineColon != std::string::npos && ParseInt32(where.substr(lineColon + 1), line)) {
+        where.resize(lineColon);
+    } else {
+        line = 0;
+    }
+    Report(where, line, what);
+}
+
+// The data files of one folder of the game with the given extension, as game paths in name order.
+static std::vector<std::string> FilesOf(const std::string& folder, const std::string& extension) {
+    std::vector<std::string> files;
+    std::error_code ec;
+    for (auto it = fs::directory_iterator(ResolvePath(folder), ec); !ec && it != fs::directory_iterator();
+         it.increment(ec)) {
+        std::string ext = it->path().extension().string();
+        std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+        if (it->is_regular_file() && ext == extension)
+            files.push_back(folder + "/" + it->path().filename().string());
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+static const char* const kPoseNames[CharaSet::PoseCount] = {"stop",   "wait",           "attack",  "move",
+                                                            "damage", "special attack", "recover", "dead"};
+
+void DataChecker::CheckSprites() {
+    RenderDevice device;
+    TextureCache textures{&device};
+    PlaneFileCache planeFiles{&textures};
+    CharaActionTable actions;
+    for (const std::string& file : FilesOf("Tex/Chara", ".xml")) {
+        XmlNode root;
+        if (Failed(root.Load(file)))
+            continue; // reported with every file that does not parse
+        Ref<CharaSet> set = MakeRef<CharaSet>();
+        const Result loaded = set->LoadDocument(PlaneSources{&textures, &planeFiles}, actions, root);
+        for (const std::string& problem : set->Problems())
+            ReportMessage(problem);
+        if (Failed(loaded)) {
+            if (set->Problems().empty())
+                Report(file, 0, "the character set cannot be loaded");
+            continue;
+        }
+        set->ResolvePoses(actions);
+        for (int32_t pose = 0; pose < CharaSet::PoseCount; ++pose)
+            if (set->PoseAction(pose) < 0)
+                Report(file, 0,
+                       std::string("no action for the ") + kPoseNames[pose] + " pose (one of \"" +
+                           CharaSet::PoseChain(pose) + "\")");
+    }
+}
+
+void DataChecker::CheckModels() {
+    RenderDevice device;
+    TextureCache textures{&device};
+    for (const std::string& file : FilesOf("Poly", ".xml")) {
+        // The XML is what an author edits: it is checked without reading or writing the cache.
+        XmlNode root;
+        if (Failed(root.Load(file)))
+            continue; // reported with every file that does not parse
+        Ref<PolyModel> model = MakeRef<PolyModel>();
+        std::string error;
+        if (Failed(model->ReadXml(&textures, root, &error))) {
+            ReportMessage(error.empty() ? file + ": the model cannot be loaded" : error);
+            continue;
+        }
+        for (size_t i = 0; i < model->Parts().size(); ++i)
+            if (model->Parts()[i].PrimitiveCount() == 0)
+                Report(file, 0, "part " + std::to_string(i + 1) + " has nothing to draw");
+    }
 }
 
 int RunDataCheck(const std::string& dir) {

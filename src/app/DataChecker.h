@@ -43,6 +43,11 @@ private:
     // key bindings: files, faces, sounds, pictures, persons, items and command strings they name.
     void CheckEvents();
 
+    // Every character set of Tex/Chara and every model of Poly loads; each pose of a set resolves.
+    void CheckSprites();
+    void CheckModels();
+    // A "path:line: what" or "path: what" message of a loader (path absolute or in the game folder).
+    void ReportMessage(const std::string& message);
     std::vector<CheckProblem> problems;
 };
 

@@ -26,8 +26,9 @@ bool GameAppControl::NoCache() const {
 }
 
 void GameAppControl::ClearTextureCaches() {
-    // The poly model and character animation caches join here when they exist.
     GameDatabase& database = app.Database();
+    database.Models().Clear();
+    database.Charas().Clear();
     database.Faces().Clear();
     database.PlaneFiles().Clear();
     database.Textures().Clear();
@@ -49,7 +50,9 @@ void GameAppControl::ClearCache(const std::string& word) {
         app.Windows().DeviceLost(&app.Graphics());
         app.Music().ClearCache();
         app.Graphics().DiscardManaged();
-        // The database's caches in their order (poly models and character animations join here).
+        // The database's caches in their order.
+        database.Models().Clear();
+        database.Charas().Clear();
         database.Faces().Clear();
         database.Documents().Clear();
         database.PlaneFiles().Clear();

@@ -17,9 +17,11 @@
 #include "game/PasonEditor.h"
 #include "game/PasonRegistry.h"
 #include "game/SkillRegistry.h"
+#include "gfx/CharaCache.h"
 #include "gfx/FaceCache.h"
 #include "gfx/PlaneFileCache.h"
 #include "gfx/PlaneList.h"
+#include "gfx/PolyModelCache.h"
 #include "gfx/TextureCache.h"
 
 namespace banneret {
@@ -64,6 +66,10 @@ public:
     PlaneSources Sources() { return PlaneSources{&textures, &planeFiles}; }
     // The face sets of message windows ("Tex/Face/<set>.xml"), over the texture and plane file caches.
     FaceCache& Faces() { return faces; }
+    // The character sets ("Tex/Chara/<name>.xml") with the process-wide action-name table.
+    CharaCache& Charas() { return charas; }
+    // The poly models ("Poly/<name>.xml" and their ".poly" caches).
+    PolyModelCache& Models() { return models; }
     // The item catalogue answers the person rules' item questions once it exists (not owned).
     void SetItemLookup(const ItemLookup* lookup) { items = lookup; }
     // The tables the person rules work with, over the given game variables.
@@ -87,6 +93,8 @@ private:
     TextureCache textures;
     PlaneFileCache planeFiles{&textures};
     FaceCache faces{PlaneSources{&textures, &planeFiles}}; // goes before the caches it reads from
+    CharaCache charas{PlaneSources{&textures, &planeFiles}}; // its worker stops first
+    PolyModelCache models{&textures};
 };
 
 } // namespace banneret
