@@ -16,6 +16,7 @@
 #include "gfx/Canvas.h"
 #include "gfx/FontTable.h"
 #include "gfx/TextureFormatRule.h"
+#include "game/SaveFile.h"
 #include "game/SoundSink.h"
 #include "game/SystemMessageSink.h"
 
@@ -116,6 +117,12 @@ void GameApp::ConnectEvents() {
     // message window has nothing to hold.
     // No land exists yet: a position text stands on flat ground at height 0, plus its dz.
     host.landPoint = [](const std::string& text, glm::vec3& point) { return ParseGroundPoint(text, point); };
+    host.saveGame = [this](const std::string& path) { return SaveFile::Save(variables, path); };
+    host.loadGame = [this](const std::string& path) {
+        // Owned persons are keyed by the person registry's ids of their names.
+        return SaveFile::Load(variables, path,
+                              [this](std::string_view name) { return database.Pasons().IdOf(name); });
+    };
     host.variables = &variables;
     host.camera = &graphics;
     host.faces = &database.Faces();

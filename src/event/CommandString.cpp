@@ -20,6 +20,7 @@
 #include "gfx/GraphicsDevice.h"
 #include "platform/GameClock.h"
 #include "ui/GameWindowManager.h"
+#include "ui/SlotWindow.h"
 
 namespace banneret {
 
@@ -220,9 +221,12 @@ bool ExVerb(const Tokens& t, EventContext& c) {
         c.graphics->SetClearColour(ColourToken(Arg(t, 2)));
         return true;
     }
-    // "newscheck" asks the news list and "loadcheck" the save list; both arrive with their
-    // subsystems and until then answer as unknown.
-    if (sub == "newscheck" || sub == "loadcheck")
+    // Whether any slot of the "Load" window has a save file.
+    if (sub == "loadcheck")
+        return c.windows && SlotWindow::AnySaveExists(*c.windows);
+    // "newscheck" asks the news list; it arrives with the news windows and until then answers as
+    // unknown.
+    if (sub == "newscheck")
         return false;
     return true; // any other sub-verb of "ex" does nothing and succeeds
 }

@@ -42,6 +42,10 @@ struct WindowHost {
     // A position text ("x/y/dz") as a point on the current land (terrain height plus dz); false when
     // the text is not a position.
     std::function<bool(const std::string& text, glm::vec3& point)> landPoint;
+    // The save slots: writes the game to a slot file, or replaces the game with the one a slot file
+    // holds (the game is left as it was when the file is bad). 0 or the error.
+    std::function<Result(const std::string& path)> saveGame;
+    std::function<Result(const std::string& path)> loadGame;
 
     // Flags and variables that menus and messages test and expand; none in tests that do not need them.
     GameVariables* variables = nullptr;

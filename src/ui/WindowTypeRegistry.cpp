@@ -5,6 +5,7 @@
 #include "ui/MoneyWindow.h"
 #include "ui/SellWindow.h"
 #include "ui/ShopListWindow.h"
+#include "ui/SlotWindow.h"
 
 namespace banneret {
 
@@ -25,6 +26,8 @@ const WindowType Types[] = {
     {"Money", Make<MoneyWindow>},
     {"ItemList", Make<ItemListWindow>},
     {"ShopList", Make<ShopListWindow>},
+    {"Load", Make<LoadWindow>},
+    {"Save", Make<SaveWindow>},
     {"Buy", Make<TradeWindow>},
     {"Sell", Make<SellWindow>},
     {nullptr, nullptr},

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "CommandFixture.h"
+#include "TestPaths.h"
+#include "core/Paths.h"
 #include "data/XmlNode.h"
 #include "event/CommandString.h"
 #include "game/GameValue.h"
@@ -70,6 +72,7 @@ TEST_F(CommandStringTest, UnknownVerbsAndSubVerbsAreFalseExceptUnderEx) {
         {"window/new/Status", false},
         {"window/filter/a/b", false},
         {"ex/newscheck/a/b", false},
+        // No "Load" window definition: no save slot to find a file in.
         {"ex/loadcheck", false},
         // "ex" reports true for anything it does not know.
         {"ex", true},
@@ -104,6 +107,21 @@ TEST_F(CommandStringTest, ExVerbs) {
         EXPECT_TRUE(Command(std::string("ex/backcolor/") + text)) << text;
         EXPECT_EQ(graphics.ClearColour(), colour) << text;
     }
+}
+
+// "loadcheck" looks for the file of any slot of the "Load" definition below the game folder.
+TEST_F(CommandStringTest, LoadCheckFindsAnySlotFile) {
+    test::ScratchDir dir;
+    SetGameRoot(dir.Path().string());
+    XmlNode defs;
+    ASSERT_EQ(S_OK,
+              defs.LoadText("<WindowDefine><Window name='Load' w='100' h='100' count='3'/></WindowDefine>"));
+    WindowDef::ReadAll(defs, windows.Definitions());
+    EXPECT_FALSE(Command("ex/loadcheck"));
+    dir.Write("Save/File03.Dat", "x"); // beyond the three slots
+    EXPECT_FALSE(Command("ex/loadcheck"));
+    dir.Write("Save/file02.dat", "x"); // the resolver matches names case-insensitively
+    EXPECT_TRUE(Command("ex/loadcheck"));
 }
 
 TEST_F(CommandStringTest, WindowNoMsgAndNextMsg) {

@@ -1,0 +1,190 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "TestPaths.h"
+#include "core/Paths.h"
+#include "data/XmlNode.h"
+#include "game/GameVariables.h"
+#include "game/SaveFile.h"
+#include "game/SystemMessageSink.h"
+#include "ui/GameWindowManager.h"
+#include "ui/SlotWindow.h"
+#include "ui/WindowTypeRegistry.h"
+
+namespace banneret {
+namespace {
+
+class Messages : public SystemMessageSink {
+public:
+    explicit Messages(std::vector<std::string>& log) : log(log) {}
+    bool ShowSystemMessage(const std::string& key) override {
+        log.push_back("message " + key);
+        return true;
+    }
+    std::vector<std::string>& log;
+};
+
+constexpr const char* Definitions = R"(<WindowDefine>
+  <Window name="Load" x="50" y="50" w="300" h="120" count="3">
+    <Plane name="list" x="10" y="20" w="280" h="90"/>
+    <Plane name="file" x="10" y="20" w="280" h="30"/>
+    <Plane name="name" x="6" y="4" w="260" h="22"/>
+  </Window>
+  <Window name="Save" base="Load" x="50" y="50" w="300" h="340" count="10">
+    <Plane name="list" x="10" y="20" w="280" h="300"/>
+  </Window>
+</WindowDefine>)";
+
+// The slot windows on an 800 x 600 screen without a device, over a scratch game folder; the host
+// records sounds, event files, saves and loads in one log.
+class SlotWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SetGameRoot(dir.Path().string());
+        SetSystemMessageSink(&messages);
+        manager.SetScreenSize(800, 600);
+        XmlNode root;
+        ASSERT_EQ(S_OK, root.LoadText(Definitions));
+        WindowDef::ReadAll(root, manager.Definitions());
+        WindowHost host;
+        host.playSound = [this](const std::string& name) { log.push_back("sound " + name); };
+        host.runEventFile = [this](const std::string& path) {
+            log.push_back("event " + path);
+            return S_OK;
+        };
+        host.saveGame = [this](const std::string& path) {
+            log.push_back("save " + path);
+            return saveResult;
+        };
+        host.loadGame = [this](const std::string& path) {
+            log.push_back("load " + path);
+            return loadResult;
+        };
+        manager.SetHost(host);
+    }
+    void TearDown() override {
+        manager.ClearAll();
+        SetSystemMessageSink(nullptr);
+        SetGameRoot(".");
+    }
+
+    SlotWindow* Open(const std::string& type) {
+        if (!manager.OpenWindowByType(type, "", false))
+            return nullptr;
+        return dynamic_cast<SlotWindow*>(manager.FindOpenWindow(type));
+    }
+    // A left press in the middle of a row, through the manager.
+    bool ClickRow(const SlotWindow& window, int32_t row) {
+        const Rect r = window.RowRect(row);
+        InputState in;
+        in.kind = InputKind::LeftPress;
+        in.x = window.x + (r.left + r.right) / 2;
+        in.y = window.y + (r.top + r.bottom) / 2;
+        return manager.HandleMouse(in);
+    }
+    void WriteSave(int32_t slot, const std::string& stage) {
+        GameVariables v;
+        v.SetStage(stage);
+        ASSERT_EQ(S_OK, SaveFile::Save(v, SaveFile::SlotPath(slot)));
+    }
+
+    test::ScratchDir dir;
+    std::vector<std::string> log;
+    Messages messages{log};
+    GameWindowManager manager;
+    Result saveResult = S_OK;
+    Result loadResult = S_OK;
+};
+
+TEST_F(SlotWindowTest, ListsTheSlotsOfTheDefinitionWithTheStageTextsOfTheirFiles) {
+    const std::vector<std::string> types = WindowTypeNames();
+    EXPECT_EQ(std::count(types.begin(), types.end(), "Load") + std::count(types.begin(), types.end(), "Save"),
+              2);
+    EXPECT_FALSE(SlotWindow::AnySaveExists(manager));
+    WriteSave(0, "Millbrook at dawn");
+    WriteSave(1, ""); // no stage: keeps its label
+    dir.Write("Save/File02.Dat", "not a save");
+    WriteSave(3, "Beyond the list"); // slot 3 is not one of the three
+    EXPECT_TRUE(SlotWindow::AnySaveExists(manager));
+
+    SlotWindow* load = Open("Load");
+    ASSERT_NE(load, nullptr);
+    EXPECT_EQ(load->TypeName(), "Load");
+    EXPECT_EQ(load->w, 300);
+    ASSERT_EQ(load->Count(), 3);
+    EXPECT_EQ(load->SlotFile(2), "Save/File02.Dat");
+    // The reader thread sets one label; the others stay as they began.
+    for (int i = 0; i < 500 && load->LabelChanges() < 1; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(load->LabelChanges(), 1u);
+    EXPECT_EQ(load->Label(0), "Millbrook at dawn");
+    EXPECT_EQ(load->Label(1), "File 01");
+    EXPECT_EQ(load->Label(2), "File 02");
+
+    // Rows stack downwards from the "file" plane inside the "list" area.
+    EXPECT_EQ(load->RowAt(15, 25), 0);
+    EXPECT_EQ(load->RowAt(15, 55), 1);
+    EXPECT_EQ(load->RowAt(15, 109), 2);
+    EXPECT_EQ(load->RowAt(15, 112), -1);
+    EXPECT_EQ(load->RowAt(5, 25), -1);
+
+    // "Save" is the same window under its own name, with its own count.
+    SlotWindow* save = Open("Save");
+    ASSERT_NE(save, nullptr);
+    EXPECT_EQ(save->Count(), 10);
+    EXPECT_EQ(save->SlotFile(9), "Save/File09.Dat");
+    EXPECT_EQ(save->Label(9), "File 09");
+    EXPECT_EQ(manager.WindowCount(), 2);
+}
+
+TEST_F(SlotWindowTest, SavingRunsTheSaveEventFirstThenWritesShowsTheMessageAndCloses) {
+    SlotWindow* save = Open("Save");
+    ASSERT_NE(save, nullptr);
+    saveResult = E_FAIL;
+    EXPECT_TRUE(ClickRow(*save, 1));
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"sound click", "event Event/SaveGame.xml", "save Save/File01.Dat"}));
+    EXPECT_EQ(manager.FindOpenWindow("Save"), save); // a failed save keeps the window
+
+    log.clear();
+    saveResult = S_OK;
+    EXPECT_TRUE(ClickRow(*save, 4));
+    EXPECT_EQ(log, (std::vector<std::string>{"sound click", "event Event/SaveGame.xml",
+                                             "save Save/File04.Dat", "message save"}));
+    EXPECT_EQ(manager.FindOpenWindow("Save"), nullptr);
+}
+
+TEST_F(SlotWindowTest, LoadingNeedsTheFileThenRunsTheLoadEventAndCloses) {
+    WriteSave(2, "Chapter 2");
+    SlotWindow* load = Open("Load");
+    ASSERT_NE(load, nullptr);
+    EXPECT_TRUE(ClickRow(*load, 0)); // no file: nothing is loaded
+    EXPECT_EQ(log, (std::vector<std::string>{"sound click"}));
+    log.clear();
+    loadResult = E_FAIL;
+    EXPECT_TRUE(ClickRow(*load, 2));
+    EXPECT_EQ(log, (std::vector<std::string>{"sound click", "load Save/File02.Dat"}));
+    EXPECT_EQ(manager.FindOpenWindow("Load"), load);
+
+    log.clear();
+    loadResult = S_OK;
+    EXPECT_TRUE(ClickRow(*load, 2));
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"sound click", "load Save/File02.Dat", "event Event/LoadGame.xml"}));
+    EXPECT_EQ(manager.FindOpenWindow("Load"), nullptr);
+}
+
+TEST_F(SlotWindowTest, WithoutADefinitionNoWindowOpens) {
+    manager.Definitions().clear();
+    EXPECT_FALSE(manager.OpenWindowByType("Load", "", false));
+    EXPECT_EQ(manager.WindowCount(), 0);
+    EXPECT_FALSE(SlotWindow::AnySaveExists(manager));
+}
+
+} // namespace
+} // namespace banneret
