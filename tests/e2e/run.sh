@@ -143,6 +143,39 @@ changed = sum(1 for p, q in zip(a.getdata(), b.getdata()) if p != q)
 sys.exit(0 if colours > 40 and paper > 5000 and changed > 20000 else 1)
 PY
 
+# 5b. Saving and continuing, on a copy of the game (saves go to its Save/ folder): the attract run,
+#     then "Save" in the Millbrook menu and the first slot; a second run continues from the title's
+#     "Continue" and the first slot, and is back in Millbrook with the saved game.
+cp -r "$GAME_DIR" "$WORK/savegame"
+rm -rf "$WORK/savegame/Save"
+last=$(awk '$1 ~ /^[0-9]+$/ && $2 != "quit" { t = $1 } END { print t }' "$GAME_DIR/Replay/attract.txt")
+{ grep -v ' quit$' "$GAME_DIR/Replay/attract.txt"
+  echo "$((last + 500)) lclick 124 316"
+  echo "$((last + 1000)) lclick 400 246"
+  echo "$((last + 1500)) quit"; } >"$WORK/save.txt"
+"$GAME_BIN" --data "$WORK/savegame" --instance-dir "$WORK/i9" --fixed-step --seed 1 --replay "$WORK/save.txt" \
+  --frames 100000 --dump "$WORK/saved.json" 2>"$WORK/err9"
+rc=$?
+size=$(stat -c %s "$WORK/savegame/Save/File00.Dat" 2>/dev/null || echo 0)
+if [ $rc -eq 0 ] && [ "$size" -gt 336 ]; then pass "saving in Millbrook wrote the first slot ($size bytes)"; else fail "save: rc=$rc size=$size $(cat "$WORK/err9")"; fi
+printf '# Continue, then the first slot.\n1000 lclick 400 527\n1600 lclick 400 246\n3000 quit\n' >"$WORK/continue.txt"
+"$GAME_BIN" --data "$WORK/savegame" --instance-dir "$WORK/i10" --fixed-step --seed 1 --replay "$WORK/continue.txt" \
+  --frames 100000 --dump "$WORK/continued.json" 2>"$WORK/err10"
+rc=$?
+if [ $rc -eq 0 ] && [ -s "$WORK/continued.json" ]; then
+  /usr/bin/python3 - "$WORK/continued.json" <<'PY' && pass "continuing loads the saved game back into Millbrook" || fail "after continuing: $(cat "$WORK/continued.json")"
+import json, sys
+d = json.load(open(sys.argv[1]))
+types = [w["type"] for w in d["windows"]]
+ok = (d["mode"] == 2 and "Millbrook" in types and "Load" not in types and d["money"] == 300
+      and "vow_shelter" in d["flags"] and "prologue_done" in d["flags"] and d["vars"].get("chronicle_saves") == 1
+      and [m["name"] for p in d["parties"] for m in p["members"]] == ["Aldric", "Aldous"])
+sys.exit(0 if ok else 1)
+PY
+else
+  fail "continue: rc=$rc $(cat "$WORK/err10")"
+fi
+
 # 6. The data checker passes on the shipped game.
 if "$GAME_BIN" --check "$GAME_DIR" >"$WORK/check.out" 2>&1; then pass "data check of the shipped game"; else fail "data check: $(cat "$WORK/check.out")"; fi
 
