@@ -149,6 +149,7 @@ void BaseWindow::SetRelativePosition(int32_t screenW, int32_t screenH, float fx,
 Result BaseWindow::Render(RenderDevice* device, WindowManager& manager) {
     if (!texture.Empty())
         return S_FALSE;
+    PrepareRender(manager);
     if (Result r = texture.CreateBlank(device, w, h); Failed(r))
         return r;
     Ref<DeviceTexture> surface;
@@ -163,12 +164,18 @@ Result BaseWindow::Render(RenderDevice* device, WindowManager& manager) {
         return r;
     }
     canvas.Clear();
-    inner = DrawNineSlice(canvas, manager.Skin().Image(), manager.Skin().Pieces(), Rect{0, 0, w, h});
+    DrawFrame(canvas, manager);
     Result contents = RenderContents(canvas, manager);
     Result ended = canvas.End();
     if (Failed(contents))
         return contents;
     return Failed(ended) ? ended : S_OK;
+}
+
+void BaseWindow::PrepareRender(WindowManager&) {}
+
+void BaseWindow::DrawFrame(Canvas& canvas, WindowManager& manager) {
+    inner = DrawNineSlice(canvas, manager.Skin().Image(), manager.Skin().Pieces(), Rect{0, 0, w, h});
 }
 
 Result BaseWindow::RenderContents(Canvas&, WindowManager&) {

@@ -120,33 +120,9 @@ void MsgBase::LayOut() {
 void MsgBase::LayOutBelowText(int32_t&, int32_t&) {}
 void MsgBase::ShiftBelowText(int32_t, int32_t) {}
 
-Result MsgBase::Render(RenderDevice* device, WindowManager& manager) {
-    if (!texture.Empty())
-        return S_FALSE;
-    LayOut();
-    if (Result r = texture.CreateBlank(device, w, h); Failed(r))
-        return r;
-    Ref<DeviceTexture> surface;
-    if (Result r = texture.GetSurface(surface); Failed(r))
-        return r;
-    // As every window texture: keyed white where render targets have no alpha.
-    ColorKeyCanvas keyed(&manager.Textures());
-    Canvas plain;
-    Canvas& canvas = TextureFormatRule::Current().colorKeyWindows ? static_cast<Canvas&>(keyed) : plain;
-    if (Result r = canvas.Begin(device, surface.Get()); Failed(r)) {
-        texture.Release();
-        return r;
-    }
-    canvas.Clear();
-    DrawBalloon(canvas, manager);
-    Result contents = RenderContents(canvas, manager);
-    Result ended = canvas.End();
-    if (Failed(contents))
-        return contents;
-    return Failed(ended) ? ended : S_OK;
-}
+void MsgBase::PrepareRender(WindowManager&) { LayOut(); }
 
-void MsgBase::DrawBalloon(Canvas& canvas, WindowManager& manager) {
+void MsgBase::DrawFrame(Canvas& canvas, WindowManager& manager) {
     const RegionList& planes = manager.MessagePlanes();
     const TextureRegion lt = planes.Find("lt"), rt = planes.Find("rt"), lb = planes.Find("lb"),
                         rb = planes.Find("rb"), t = planes.Find("t"), b = planes.Find("b"),

@@ -36,8 +36,6 @@ public:
     // Renders when needed, then stands at the speaker (bottom centre on its screen point, the tail
     // drawn there) or at the default place.
     Result Draw(Canvas& canvas, WindowManager& manager) override;
-    // Lays the balloon out, makes the texture at that size and draws balloon, face and text.
-    Result Render(RenderDevice* device, WindowManager& manager) override;
 
     // Stores the text and measures it; false (nothing stored) for an empty text when a text is
     // required.
@@ -62,7 +60,7 @@ public:
     // The font texts are measured and drawn with ("msg" when none is set).
     std::string UsedFont() const { return fontName.empty() ? DefaultFont : fontName; }
     // Works out the layout (face, text and what derived windows add) and the window size from the
-    // measured sizes and the current face; Render does this first.
+    // measured sizes and the current face; rendering does this first.
     void LayOut();
 
     bool textRequired = true;
@@ -75,8 +73,10 @@ protected:
     virtual void ShiftBelowText(int32_t dx, int32_t dy);
     // Face and text; derived windows draw their own parts after these.
     Result RenderContents(Canvas& canvas, WindowManager& manager) override;
+    // The balloon is laid out before its texture is made at that size.
+    void PrepareRender(WindowManager& manager) override;
     // The balloon frame over (0, 0, w, h); keeps the tail.
-    void DrawBalloon(Canvas& canvas, WindowManager& manager);
+    void DrawFrame(Canvas& canvas, WindowManager& manager) override;
     WindowManager* Manager() const { return owner; }
     // The text's size in its font into textWidth, textHeight.
     void MeasureText();

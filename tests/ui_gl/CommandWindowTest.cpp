@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "ShippedWindowsTest.h"
 #include "TestPaths.h"
 #include "core/Paths.h"
 #include "data/XmlNode.h"
@@ -20,26 +21,13 @@
 namespace banneret {
 namespace {
 
-using Pixel = std::array<int, 4>;
-
 // The shipped game's skin, fonts and system planes with the menus of the command fixture, on a
 // hidden 320 x 240 window.
-class CommandWindowDrawTest : public ::testing::Test {
+class CommandWindowDrawTest : public ShippedWindowsTest {
 protected:
     void SetUp() override {
-        TextureFormatRule::Set(TextureFormatRule{});
-        SetGameRoot((test::SourceDir() / "game").string());
-        ASSERT_TRUE(InitVideo());
-        ASSERT_TRUE(Succeeded(window.Create("test", 320, 240, false)));
-        ASSERT_TRUE(Succeeded(adapter.Create()));
-        ASSERT_TRUE(Succeeded(device.Create(adapter, window.Handle())));
-        ASSERT_TRUE(Succeeded(device.ApplyCaps(device.QueryCaps())));
-        device.SetClearColour(0xFF000000);
-        XmlNode system, section;
-        ASSERT_EQ(system.Load("System/System.xml"), S_OK);
-        ASSERT_EQ(system.SelectNode("Window", section), S_OK);
-        manager.Configure(section);
-        ASSERT_EQ(manager.Init(&device, 0), S_OK);
+        OpenDevice(320, 240, true);
+        ASSERT_FALSE(HasFatalFailure());
         ASSERT_EQ(WindowDef::LoadFile((test::FixtureDir() / "ui" / "command" / "WindowDefine.xml").string(),
                                       manager.Definitions()),
                   S_OK);
@@ -50,12 +38,7 @@ protected:
         host.variables = &vars;
         manager.SetHost(host);
     }
-    void TearDown() override {
-        manager.ClearAll();
-        device.Destroy();
-        window.Destroy();
-        SetGameRoot(".");
-    }
+    void TearDown() override { CloseDevice(); }
     CommandWindow* Open(const std::string& name) {
         EXPECT_TRUE(manager.OpenCommandWindow(name));
         return dynamic_cast<CommandWindow*>(manager.FindWindow(name));
@@ -66,10 +49,6 @@ protected:
         EXPECT_EQ(ReadTexturePixels(*win.texture.Get(), rgba), S_OK);
         return rgba;
     }
-    static Pixel At(const std::vector<uint8_t>& rgba, int w, int x, int y) {
-        const uint8_t* p = &rgba[(static_cast<size_t>(y) * w + x) * 4];
-        return {p[0], p[1], p[2], p[3]};
-    }
     // Pixels of `r` that differ between two window pictures of width `w`.
     static int Differing(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, int w, const Rect& r) {
         int n = 0;
@@ -79,10 +58,6 @@ protected:
         return n;
     }
 
-    PlatformWindow window;
-    DisplayAdapter adapter;
-    GraphicsDevice device;
-    GameWindowManager manager;
     GameVariables vars;
     std::vector<std::string> sounds;
 };

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "ShippedWindowsTest.h"
 #include "TestPaths.h"
 #include "core/Paths.h"
 #include "data/XmlNode.h"
@@ -22,8 +23,6 @@
 namespace banneret {
 namespace {
 
-using Pixel = std::array<int, 4>;
-
 class TestSpeaker : public Speaker {
 public:
     TestSpeaker(float sx, float sy) : sx(sx), sy(sy) {}
@@ -39,19 +38,12 @@ public:
 
 // Message windows of the shipped game (balloon, fonts, faces) on a hidden 640 x 480 window, with a
 // host whose clock, pause counter and event queue the tests watch.
-class MessageWindowTest : public ::testing::Test {
+class MessageWindowTest : public ShippedWindowsTest {
 protected:
     void SetUp() override {
-        TextureFormatRule::Set(TextureFormatRule{});
-        SetGameRoot((test::SourceDir() / "game").string());
-        ASSERT_TRUE(InitVideo());
-        ASSERT_TRUE(Succeeded(window.Create("test", 640, 480, false)));
-        ASSERT_TRUE(Succeeded(adapter.Create()));
-        ASSERT_TRUE(Succeeded(device.Create(adapter, window.Handle())));
-        ASSERT_TRUE(Succeeded(device.ApplyCaps(device.QueryCaps())));
-        device.SetClearColour(0xFF000000);
         SetMessageWait(0);
-        ASSERT_EQ(manager.Init(&device, 0), S_OK);
+        OpenDevice(640, 480, false);
+        ASSERT_FALSE(HasFatalFailure());
         faces.SetSources(PlaneSources{&manager.Textures(), nullptr});
 
         WindowHost host;
@@ -80,9 +72,7 @@ protected:
         manager.ClearAll();
         SetMessageWait(0);
         MsgWindow::SetLastClosedAt(0);
-        device.Destroy();
-        window.Destroy();
-        SetGameRoot(".");
+        CloseDevice();
     }
     void SetMessageWait(float ms) {
         XmlNode section;
@@ -110,16 +100,7 @@ protected:
         InputState input;
         input.x = 639;
         input.y = 479;
-        EXPECT_EQ(device.BeginFrame(true), S_OK);
-        EXPECT_EQ(manager.DrawAll(&device, input), S_OK);
-        std::vector<uint8_t> rgba;
-        EXPECT_TRUE(device.ReadBackBuffer(rgba, w, h));
-        device.EndFrame();
-        return rgba;
-    }
-    static Pixel At(const std::vector<uint8_t>& rgba, int w, int x, int y) {
-        const uint8_t* p = &rgba[(static_cast<size_t>(y) * w + x) * 4];
-        return {p[0], p[1], p[2], p[3]};
+        return ShippedWindowsTest::Frame(input, w, h);
     }
     static bool Near(const Pixel& a, const Pixel& b) {
         for (int i = 0; i < 4; ++i)
@@ -128,12 +109,8 @@ protected:
         return true;
     }
 
-    PlatformWindow window;
-    DisplayAdapter adapter;
-    GraphicsDevice device;
     GameVariables variables;
     FaceCache faces;
-    GameWindowManager manager;
     std::vector<std::string> sounds, queued;
     double clock = 0;
     int32_t mode = 0;

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "ShippedWindowsTest.h"
 #include "TestPaths.h"
 #include "core/Paths.h"
 #include "data/XmlNode.h"
@@ -18,8 +19,6 @@
 
 namespace banneret {
 namespace {
-
-using Pixel = std::array<int, 4>;
 
 class CountingWindow : public BaseWindow {
 public:
@@ -38,43 +37,14 @@ public:
 };
 
 // The shipped game's skins and window files on a hidden window.
-class WindowDrawTest : public ::testing::Test {
+class WindowDrawTest : public ShippedWindowsTest {
 protected:
     void SetUp() override {
-        TextureFormatRule::Set(TextureFormatRule{});
-        SetGameRoot((test::SourceDir() / "game").string());
-        ASSERT_TRUE(InitVideo());
-        ASSERT_TRUE(Succeeded(window.Create("test", 320, 240, false)));
-        ASSERT_TRUE(Succeeded(adapter.Create()));
-        ASSERT_TRUE(Succeeded(device.Create(adapter, window.Handle())));
-        ASSERT_TRUE(Succeeded(device.ApplyCaps(device.QueryCaps())));
-        device.SetClearColour(0xFF000000);
-        XmlNode system, section;
-        ASSERT_EQ(system.Load("System/System.xml"), S_OK);
-        ASSERT_EQ(system.SelectNode("Window", section), S_OK);
-        manager.Configure(section);
-        ASSERT_EQ(manager.Init(&device, 0), S_OK);
+        OpenDevice(320, 240, true);
+        ASSERT_FALSE(HasFatalFailure());
         ASSERT_EQ(DecodeImageFile("Tex/Window/skin0.png", skin, skinW, skinH), S_OK);
     }
-    void TearDown() override {
-        TextureFormatRule::Set(TextureFormatRule{});
-        manager.ClearAll();
-        device.Destroy();
-        window.Destroy();
-        SetGameRoot(".");
-    }
-    std::vector<uint8_t> Frame(InputState& input, int32_t& w, int32_t& h) {
-        EXPECT_EQ(device.BeginFrame(true), S_OK);
-        EXPECT_EQ(manager.DrawAll(&device, input), S_OK);
-        std::vector<uint8_t> rgba;
-        EXPECT_TRUE(device.ReadBackBuffer(rgba, w, h));
-        device.EndFrame();
-        return rgba;
-    }
-    static Pixel At(const std::vector<uint8_t>& rgba, int w, int x, int y) {
-        const uint8_t* p = &rgba[(static_cast<size_t>(y) * w + x) * 4];
-        return {p[0], p[1], p[2], p[3]};
-    }
+    void TearDown() override { CloseDevice(); }
     static int Distance(const Pixel& a, const Pixel& b) {
         return std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]);
     }
@@ -83,10 +53,6 @@ protected:
             EXPECT_NEAR(got[i], want[i], 2) << what << " channel " << i;
     }
 
-    PlatformWindow window;
-    DisplayAdapter adapter;
-    GraphicsDevice device;
-    GameWindowManager manager;
     std::vector<uint8_t> skin;
     int32_t skinW = 0, skinH = 0;
 };
