@@ -54,5 +54,9 @@ int FuzzOne(const uint8_t* data, size_t size);
 namespace midi {
 int FuzzOne(const uint8_t* data, size_t size);
 }
+// A binary model cache ("Poly/<name>.poly").
+namespace poly {
+int FuzzOne(const uint8_t* data, size_t size);
+}
 
 } // namespace banneret::fuzz

@@ -19,8 +19,6 @@ constexpr const char* kPoseChains[CharaSet::PoseCount] = {
     "damege/image/move", "waza/attack/move", "recover/move", "dead/damege/image/move",
 };
 
-const CharaFrame kEmptyFrame{};
-
 void Mirror(CharaDirection& d) {
     for (CharaFrame& f : d.frames)
         for (CharaPlane& p : f.planes) {

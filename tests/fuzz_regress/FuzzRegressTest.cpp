@@ -47,6 +47,7 @@ constexpr Target kTargets[] = {
     {"fuzz_save", save::FuzzOne},
     {"fuzz_wave", wave::FuzzOne},
     {"fuzz_midi", midi::FuzzOne},
+    {"fuzz_poly", poly::FuzzOne},
 };
 
 fs::path FuzzDir() {
