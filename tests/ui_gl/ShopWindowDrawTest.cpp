@@ -51,10 +51,16 @@ protected:
         window.Destroy();
         SetGameRoot(".");
     }
-    void DrawFrame() {
-        ASSERT_EQ(device.BeginFrame(true), S_OK);
-        ASSERT_EQ(manager.DrawAll(&device, input), S_OK);
+    // One frame of every window; the back buffer read back.
+    std::vector<uint8_t> DrawFrame() {
+        EXPECT_EQ(device.BeginFrame(true), S_OK);
+        EXPECT_EQ(manager.DrawAll(&device, input), S_OK);
+        std::vector<uint8_t> rgba;
+        int32_t w = 0, h = 0;
+        EXPECT_TRUE(device.ReadBackBuffer(rgba, w, h));
+        EXPECT_EQ(w, 800);
         device.EndFrame();
+        return rgba;
     }
     std::vector<uint8_t> Pixels(const BaseWindow& win) {
         std::vector<uint8_t> rgba;
@@ -121,7 +127,7 @@ TEST_F(ShopWindowDrawTest, TheInventoryScrollsWithTheWheelWithinItsRows) {
     ASSERT_TRUE(manager.OpenWindowByType("ItemList", "", true));
     auto* list = dynamic_cast<ItemListWindow*>(manager.FindOpenWindow("ItemList"));
     ASSERT_NE(list, nullptr);
-    DrawFrame();
+    const std::vector<uint8_t> atTop = DrawFrame();
     ASSERT_EQ(list->Entries().size(), weapons.size());
     const ScrollPane& pane = list->Panes()[0];
     ASSERT_TRUE(pane.NeedsBar());
@@ -140,6 +146,12 @@ TEST_F(ShopWindowDrawTest, TheInventoryScrollsWithTheWheelWithinItsRows) {
     EXPECT_EQ(pane.Offset(), end);
     EXPECT_GT(list->EntryAt(lx, ly), firstRow);
     EXPECT_EQ(list->EntryAt(lx, visible.bottom - 4), static_cast<int32_t>(weapons.size()) - 1);
+
+    // The scroll bar beside the rows moved down with the view.
+    const std::vector<uint8_t> atEnd = DrawFrame();
+    const Rect barColumn{list->x + visible.right, list->y + visible.top, list->x + visible.right + 8,
+                         list->y + visible.bottom};
+    EXPECT_GT(Differing(atTop, atEnd, 800, barColumn), 100);
 
     // A change of the inventory renders the rows again and keeps the place.
     vars.SetItemCount(weapons.back(), 5);

@@ -29,6 +29,10 @@ Planes on system.png (x, y, w, h in pixels), named as the engine looks them up:
     p_ehp     120  62  36   4   hit-point gauge at or below the escape line
     p_mp      120  66  36   4   magic-point gauge
 
+    scr_top   164  16   8   8   scroll bar thumb of list windows: its rounded top, the middle
+    scr_bar   164  24   8   8   (stretched to the thumb's length) and its rounded bottom
+    scr_bottom 164 32   8   8
+
 The same rectangles are written to game/Tex/System/system.xml, a plane file that
 System/SystemPlane.xml can take in whole with <File src="Tex/System/system.xml"/>.
 
@@ -85,7 +89,8 @@ PLANES = [("cursor", 0, 0, 32, 16), ("white", 36, 0, 8, 8), ("line", 48, 0, 16, 
          [(name, 0, 16 + i * DIGIT_H, DIGIT_W, DIGIT_H) for i, (name, _, _) in enumerate(DIGIT_ROWS)] + \
          [("hpbar", 120, 16, 34, 6), ("plybar", 121, 24, 32, 4), ("enebar", 121, 28, 32, 4),
           ("fribar", 121, 32, 32, 4), ("dwnbar", 121, 36, 32, 4), ("p_hmp", 120, 44, 40, 12),
-          ("p_hp", 120, 58, 36, 4), ("p_ehp", 120, 62, 36, 4), ("p_mp", 120, 66, 36, 4)]
+          ("p_hp", 120, 58, 36, 4), ("p_ehp", 120, 62, 36, 4), ("p_mp", 120, 66, 36, 4),
+          ("scr_top", 164, 16, 8, 8), ("scr_bar", 164, 24, 8, 8), ("scr_bottom", 164, 32, 8, 8)]
 
 
 def make(out_dir):
@@ -139,6 +144,17 @@ def make(out_dir):
     sheet.alpha_composite(s.done(), (120, 44))
     for i, (top, bottom) in enumerate((("leaf_light", "leaf"), ("fire_light", "vale_red"), ("sky", "mana"))):
         sheet.paste(bar(36, 4, top, bottom), (120, 58 + 4 * i))
+
+    # The scroll thumb: one rounded gold bar cut into top, middle and bottom; the middle is a plain
+    # column, so it stays even when stretched.
+    s = Sketch(8, 24)
+    s.rect((0.5, 0.5, 7.5, 23.5), "gold_dark", outline="ink", width=1, radius=3.5)
+    s.rect((2, 2, 5, 22), "gold_light", outline=None, radius=1.5)
+    thumb = s.done()
+    middle = np.array(thumb)[11:12].repeat(8, axis=0)
+    sheet.alpha_composite(thumb.crop((0, 0, 8, 8)), (164, 16))
+    sheet.alpha_composite(Image.fromarray(middle, "RGBA"), (164, 24))
+    sheet.alpha_composite(thumb.crop((0, 16, 8, 24)), (164, 32))
 
     save_png(sheet, out_dir + "/system.png")
     write_planes(out_dir + "/system.xml", "Tex/System/system.png", PLANES,
