@@ -58,5 +58,9 @@ int FuzzOne(const uint8_t* data, size_t size);
 namespace poly {
 int FuzzOne(const uint8_t* data, size_t size);
 }
+// The actions of a character set document.
+namespace chara {
+int FuzzOne(const uint8_t* data, size_t size);
+}
 
 } // namespace banneret::fuzz

@@ -48,6 +48,7 @@ constexpr Target kTargets[] = {
     {"fuzz_wave", wave::FuzzOne},
     {"fuzz_midi", midi::FuzzOne},
     {"fuzz_poly", poly::FuzzOne},
+    {"fuzz_chara", chara::FuzzOne},
 };
 
 fs::path FuzzDir() {
