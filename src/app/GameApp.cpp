@@ -100,6 +100,8 @@ void GameApp::ConnectEvents() {
     context.music = &music;
     context.sounds = &sounds;
     context.graphics = &graphics;
+    context.charas = &database.Charas();
+    context.models = &database.Models();
     context.app = &control;
     events.SetContext(context);
 

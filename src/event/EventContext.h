@@ -11,6 +11,8 @@
 namespace banneret {
 
 class BgmPlayer;
+class CharaCache;
+class PolyModelCache;
 class EventManager;
 class GameClock;
 class GameVariables;
@@ -63,6 +65,9 @@ struct EventContext {
     BgmPlayer* music = nullptr;
     SoundEffects* sounds = nullptr;
     GraphicsDevice* graphics = nullptr;
+    // The character animation and poly model caches the "Cache" command loads ahead into.
+    CharaCache* charas = nullptr;
+    PolyModelCache* models = nullptr;
     AppControl* app = nullptr;
 };
 

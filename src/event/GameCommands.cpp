@@ -23,7 +23,9 @@
 #include "game/ResolvingNode.h"
 #include "game/Roster.h"
 #include "game/Shop.h"
+#include "gfx/CharaCache.h"
 #include "gfx/GraphicsDevice.h"
+#include "gfx/PolyModelCache.h"
 #include "platform/GameClock.h"
 #include "sound/BgmPlayer.h"
 #include "sound/SoundEffects.h"
@@ -209,11 +211,15 @@ public:
         const std::string bgm = element.GetAttrString("bgm");
         if (!bgm.empty() && c.music)
             c.music->Preload(bgm);
-        // "tex" (character animations) and "poly" (poly models) preload into caches that arrive with
-        // the sprites and the models.
+        const std::string tex = element.GetAttrString("tex");
+        if (!tex.empty() && c.charas)
+            c.charas->Request(tex);
         const std::string texpath = element.GetAttrString("texpath");
         if (!texpath.empty())
             c.app->PreloadTexture(texpath);
+        const std::string poly = element.GetAttrString("poly");
+        if (!poly.empty() && c.models)
+            c.models->Request(poly);
         const std::string wave = element.GetAttrString("wave");
         if (!wave.empty() && c.sounds)
             c.sounds->Preload(wave);

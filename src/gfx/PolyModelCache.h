@@ -20,6 +20,8 @@ public:
     // (the reason goes to stderr).
     Ref<PolyModel> Get(const std::string& name);
     void Request(const std::string& name) { cache.Request(name); }
+    // Whether a request has reached the background loader (tests).
+    bool WorkerStarted() const { return cache.WorkerStarted(); }
     void Clear() { cache.Clear(); }
     size_t Count() const { return cache.Count(); }
     int64_t LoadCount() const { return cache.LoadCount(); }

@@ -6,6 +6,8 @@
 
 #include "CommandFixture.h"
 #include "data/ResourceCache.h"
+#include "gfx/CharaCache.h"
+#include "gfx/PolyModelCache.h"
 #include "sound/BgmPlayer.h"
 
 namespace banneret {
@@ -130,18 +132,28 @@ TEST_F(GameCommandsTest, UserDataChangesTheStoreInOrder) {
 
 TEST_F(GameCommandsTest, CacheDoesNothingWithNoCache) {
     XmlDocumentCache documents{LoadXmlDocument};
+    CharaCache charas;
+    PolyModelCache models;
     context.documents = &documents;
+    context.charas = &charas;
+    context.models = &models;
     events->SetContext(context);
     app.noCache = true;
-    EXPECT_FALSE(Run(R"(<Cache texpath="Tex/a.png" xml="Data/Job.xml" clear="all"/>)"));
+    EXPECT_FALSE(
+        Run(R"(<Cache tex="Hero" texpath="Tex/a.png" poly="tree" xml="Data/Job.xml" clear="all"/>)"));
     EXPECT_TRUE(app.calls.empty());
     EXPECT_FALSE(documents.WorkerStarted());
+    EXPECT_FALSE(charas.WorkerStarted());
+    EXPECT_FALSE(models.WorkerStarted());
 
     app.noCache = false;
-    EXPECT_TRUE(
-        Run(R"(<Cache texpath="Tex/a.png" bgm="town" wave="click" xml="Data/Job.xml" clear="all"/>)"));
+    EXPECT_TRUE(Run(
+        R"(<Cache tex="Hero" texpath="Tex/a.png" poly="tree" bgm="town" wave="click" xml="Data/Job.xml" clear="all"/>)"));
     EXPECT_EQ(app.calls, (Calls{"PreloadTexture Tex/a.png", "ClearCache all"}));
-    EXPECT_TRUE(documents.WorkerStarted()); // the document is queued on its loader thread
+    // The document, the character set and the model are queued on their loader threads.
+    EXPECT_TRUE(documents.WorkerStarted());
+    EXPECT_TRUE(charas.WorkerStarted());
+    EXPECT_TRUE(models.WorkerStarted());
     EXPECT_TRUE(Run(R"(<Cache/>)"));
     EXPECT_EQ(app.calls.size(), 2u);
 }
