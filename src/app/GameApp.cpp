@@ -113,6 +113,7 @@ void GameApp::ConnectEvents() {
     host.queueChildren = [this](const XmlNode& element) { return events.QueueChildren(element); };
     host.eventsLocked = [this] { return events.LockCount() > 0; };
     host.resumeEvents = [this] { events.ResumeQueue(); };
+    host.requestRefresh = [this] { RequestInputRefresh(); };
     host.now = [this] { return clock.Now(); };
     host.mode = [this] { return mode; };
     // battlePause stays empty: the battle's pause counter arrives with the battle, and until then a
@@ -434,9 +435,9 @@ bool GameApp::PostNextMessage() {
 bool GameApp::ShowSystemMessage(const std::string& name) {
     sounds.Play("sysinfo");
     std::string text = database.Messages().Find(name);
-    // Pop-up balloons arrive with the help and pop-up windows; until then the text goes to stderr.
+    // Logged as well, so headless runs show what the player saw.
     std::fprintf(stderr, "system message %s: %s\n", name.c_str(), text.c_str());
-    return false;
+    return windows.OpenPopupText(nullptr, text);
 }
 
 void GameApp::HandleMouse(const PlatformMessage& m) {

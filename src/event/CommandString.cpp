@@ -10,6 +10,7 @@
 #include "core/SlashList.h"
 #include "event/CommandArgs.h"
 #include "event/EventContext.h"
+#include "event/EventManager.h"
 #include "event/RosterEdits.h"
 #include "game/GameValue.h"
 #include "game/GameVariables.h"
@@ -32,6 +33,24 @@ using Tokens = std::vector<std::string>;
 const std::string& Arg(const Tokens& tokens, size_t index) {
     static const std::string none;
     return index < tokens.size() ? tokens[index] : none;
+}
+
+// --- "tutorial" -------------------------------------------------------------------------------------
+
+// The open window of that type ("none": no window) becomes the help subject, then the help event
+// runs. False for a type with no open window, or when the help event cannot run.
+bool TutorialVerb(const Tokens& t, EventContext& c) {
+    const std::string& type = Arg(t, 1);
+    if (!c.windows || !c.events)
+        return false;
+    Ref<BaseWindow> subject;
+    if (type != "none") {
+        subject = Ref<BaseWindow>(c.windows->FindOpenWindow(type));
+        if (!subject)
+            return false;
+    }
+    c.windows->SetHelpTarget(subject.Get());
+    return Succeeded(c.events->RunFile(GameWindowManager::HelpEventPath));
 }
 
 // --- "window" ---------------------------------------------------------------------------------------
@@ -311,8 +330,10 @@ bool RunCommandString(std::string_view text, EventContext& context) {
         return ExVerb(tokens, context);
     if (verb == "param")
         return ParamVerb(tokens, context);
-    // "world", "battle", "tutorial" and "landedit" drive the world view, the battle, the help event
-    // and the land editor; they are unknown until those exist.
+    if (verb == "tutorial")
+        return TutorialVerb(tokens, context);
+    // "world", "battle" and "landedit" drive the world view, the battle and the land editor; they
+    // are unknown until those exist.
     return false;
 }
 

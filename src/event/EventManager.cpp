@@ -56,6 +56,7 @@ EventManager::EventManager(EventContext c) : context(c) {
     context.events = this;
     RegisterControlCommands(*this);
     RegisterGameCommands(*this);
+    RegisterWindowCommands(*this);
 }
 
 EventManager::~EventManager() {

@@ -9,5 +9,7 @@ class EventManager;
 void RegisterControlCommands(EventManager& manager);
 // "UserData", "Mode", "Shop", "Sound", "Cache", "ZoomIn", "Msg", "Window".
 void RegisterGameCommands(EventManager& manager);
+// "Title", "Popup", "Powered", "Tutorial".
+void RegisterWindowCommands(EventManager& manager);
 
 } // namespace banneret

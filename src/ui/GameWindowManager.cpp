@@ -28,9 +28,12 @@ bool GameWindowManager::KeyDown(int32_t key, bool repeat, InputState& input) {
 }
 
 void GameWindowManager::SetCaptureWindow(BaseWindow* window) {
-    // The help window, which hides while another window holds the capture, arrives with the help
-    // window itself.
     WindowManager::SetCaptureWindow(window);
+    // The help panel hides whenever the capture goes to another window or is cleared. (A panel not
+    // made yet would be made hidden, so there is nothing to make here.)
+    BaseWindow* help = FindWindow("Help");
+    if (help && help != window)
+        help->hidden = true;
 }
 
 void GameWindowManager::DeviceLost(RenderDevice* d) {

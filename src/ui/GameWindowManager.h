@@ -10,6 +10,7 @@
 
 namespace banneret {
 
+class HelpWindow;
 class JsonWriter;
 class Speaker;
 class XmlNode;
@@ -51,6 +52,30 @@ public:
     // (when not empty), set up (InitByType; false drops it) and added. Whether a window of the type
     // is open afterwards.
     bool OpenWindowByType(const std::string& type, const std::string& argument, bool argumentToOpen);
+    // A title (an announcement that closes itself); with `wait` it holds up the event script until it
+    // closes or is clicked. False when the element gives no text and no picture. (Defined beside the
+    // title window.)
+    bool OpenTitle(const XmlNode& element, bool wait);
+    // The one help panel, created hidden when there is none. (Defined beside the help window.)
+    HelpWindow* GetHelpWindow();
+    // Shows the help for the element at `anchor` (screen pixels) until the cursor has been away from
+    // it for a second; whether the texts changed.
+    bool ShowHelpText(const std::string& helpText, const std::string* infoText, const Rect& anchor);
+    // A tutorial balloon about the help target (brought to the front), built from the element; it
+    // opens in any case and waits. (Defined beside the tutorial window.)
+    void OpenTutorial(const XmlNode& element);
+    // A pop-up balloon that closes itself after its display time and does not wait: from a text, or
+    // built from a "Popup" element. False when it gets no text. (Defined beside the pop-up window.)
+    bool OpenPopupText(Speaker* speaker, const std::string& text);
+    bool OpenPopup(Speaker* speaker, const XmlNode& element);
+    // A click-through overlay of pictures and texts; false when the element gives no tag. (Defined
+    // beside the overlay window.)
+    bool OpenPowered(const XmlNode& element);
+    void SetHelpTarget(BaseWindow* window) { helpTarget = Ref<BaseWindow>(window); }
+    // Draws the windows; the cursor position is kept for the help panel.
+    void Update(Canvas& canvas, const InputState& input) override;
+    int32_t CursorX() const { return cursorX; }
+    int32_t CursorY() const { return cursorY; }
     // A window that sees every mouse message before the others.
     void AddInputWindow(BaseWindow* window);
     // The field window behind all windows that passes input to the world view or the battle arrives
@@ -73,6 +98,7 @@ private:
     std::vector<Ref<BaseWindow>> waitingWindows;
     std::vector<Ref<BaseWindow>> inputWindows;
     Ref<BaseWindow> helpTarget;
+    int32_t cursorX = -1, cursorY = -1;
 };
 
 } // namespace banneret

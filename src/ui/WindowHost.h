@@ -33,6 +33,9 @@ struct WindowHost {
     std::function<bool()> eventsLocked;
     // The last waiting window closed: the event script goes on.
     std::function<void()> resumeEvents;
+    // Asks for the input to be serviced again at once (a window that closed itself while drawing
+    // lets the waiting event script go on without waiting for the next mouse message).
+    std::function<void()> requestRefresh;
     // Game-clock milliseconds.
     std::function<double()> now;
     // The game mode (0 world, 1 battle, 2 event stage, -1 none).

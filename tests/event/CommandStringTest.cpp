@@ -63,10 +63,10 @@ TEST_F(CommandStringTest, UnknownVerbsAndSubVerbsAreFalseExceptUnderEx) {
         {"window/bogus", false},
         {"data/bogus", false},
         {"param/bogus/v", false},
+        {"tutorial/Nosuch", false}, // no open window of that type
         // Verbs and sub-verbs of subsystems that are not built yet.
         {"world/stop", false},
         {"battle/blackout", false},
-        {"tutorial/none", false},
         {"landedit/edit", false},
         {"window/show/News/first", false},
         {"window/new/Status", false},

@@ -1,0 +1,142 @@
+#include "ui/HelpWindow.h"
+
+#include <algorithm>
+
+#include "gfx/FontTable.h"
+#include "ui/GameWindowManager.h"
+
+namespace banneret {
+
+namespace {
+
+Rect Union(const Rect& a, const Rect& b) {
+    return Rect{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+                std::max(a.bottom, b.bottom)};
+}
+
+Rect Moved(const Rect& r, int32_t dx, int32_t dy) {
+    return Rect{r.left + dx, r.top + dy, r.right + dx, r.bottom + dy};
+}
+
+} // namespace
+
+HelpWindow::HelpWindow(GameWindowManager& manager) : owner(&manager) {
+    closeNow = false;
+    hidden = true;
+    layer = 0;
+    draggable = true;
+    lastInside = Now();
+}
+
+HelpWindow::~HelpWindow() = default;
+
+double HelpWindow::Now() const {
+    const WindowHost& host = owner->Host();
+    return host.now ? host.now() : 0.0;
+}
+
+bool HelpWindow::SetTexts(const std::string* help, const std::string* info) {
+    if (!help)
+        return false;
+    hidden = false;
+    lastInside = Now();
+    const std::string& newInfo = info ? *info : std::string();
+    if (*help == helpText && newInfo == infoText)
+        return false;
+    owner->AddWindow(this);
+    helpText = *help;
+    infoText = newInfo;
+    texture.Release();
+    return true;
+}
+
+Result HelpWindow::Draw(Canvas& canvas, WindowManager& manager) {
+    const int32_t cx = owner->CursorX(), cy = owner->CursorY();
+    const double now = Now();
+    if (cx >= anchor.left && cx < anchor.right && cy >= anchor.top && cy < anchor.bottom)
+        lastInside = now;
+    if (now - lastInside > HideAfterMs)
+        hidden = true;
+    return BaseWindow::Draw(canvas, manager);
+}
+
+bool HelpWindow::OnMouse(WindowManager& manager, InputState& input) {
+    if (input.kind == InputKind::RightDouble)
+        hidden = true;
+    if (hidden)
+        return false;
+    lastInside = Now();
+    return BaseWindow::OnMouse(manager, input);
+}
+
+void HelpWindow::LayOut(WindowManager& manager) {
+    FontTable& fonts = manager.Fonts();
+    textRect = helpText.empty() ? Rect{} : fonts.MeasureText(TextFont, helpText);
+    infoRect = Rect{};
+    Rect content = textRect;
+    if (!infoText.empty()) {
+        infoRect = fonts.MeasureText(InfoFont, infoText);
+        textRect = Moved(textRect, 0, infoRect.Height() + InfoGap);
+        content = Union(textRect, infoRect);
+    }
+    Rect msg;
+    const WindowDef* def = manager.FindDefinition(TypeName());
+    int32_t dx = 0, dy = 0;
+    if (def) {
+        def->FindPlane("msg", msg);
+        w = def->w - msg.Width() + content.Width();
+        h = def->h - msg.Height() + content.Height();
+        dx = msg.left;
+        dy = msg.top;
+    } else {
+        // Without a definition the texts get a plain margin, so the panel still has a size.
+        w = content.Width() + 2 * Margin;
+        h = content.Height() + 2 * Margin;
+        dx = dy = Margin;
+    }
+    textRect = Moved(textRect, dx, dy);
+    infoRect = Moved(infoRect, dx, dy);
+}
+
+Result HelpWindow::Render(RenderDevice* device, WindowManager& manager) {
+    if (!texture.Empty())
+        return S_FALSE;
+    LayOut(manager);
+    return BaseWindow::Render(device, manager);
+}
+
+Result HelpWindow::RenderContents(Canvas&, WindowManager& manager) {
+    FontTable& fonts = manager.Fonts();
+    const uint32_t colour = FontTable::DefaultTextColor();
+    fonts.DrawTextAt(TagFont, TypeName().c_str(), 8, 1, colour);
+    Result r = fonts.DrawText(TextFont, helpText, textRect, 0, colour);
+    if (!infoText.empty()) {
+        Result info = fonts.DrawText(InfoFont, infoText, infoRect, 0, colour);
+        if (Failed(info))
+            r = info;
+    }
+    return r;
+}
+
+HelpWindow* GameWindowManager::GetHelpWindow() {
+    if (auto* open = dynamic_cast<HelpWindow*>(FindWindow("Help")))
+        return open;
+    Ref<HelpWindow> help = MakeRef<HelpWindow>(*this);
+    AddWindow(help.Get());
+    return help.Get();
+}
+
+bool GameWindowManager::ShowHelpText(const std::string& helpText, const std::string* infoText,
+                                     const Rect& anchor) {
+    HelpWindow* help = GetHelpWindow();
+    help->anchor = anchor;
+    return help->SetTexts(&helpText, infoText);
+}
+
+void GameWindowManager::Update(Canvas& canvas, const InputState& input) {
+    cursorX = input.x;
+    cursorY = input.y;
+    WindowManager::Update(canvas, input);
+}
+
+} // namespace banneret
