@@ -61,6 +61,10 @@ public:
     // Shows the help for the element at `anchor` (screen pixels) until the cursor has been away from
     // it for a second; whether the texts changed.
     bool ShowHelpText(const std::string& helpText, const std::string* infoText, const Rect& anchor);
+    // The same with an item's description and name (the default item's for an unknown id); false
+    // without the item catalogue. The row of the item's skill icons is not drawn yet: the skill
+    // catalogue does not keep the icon planes.
+    bool ShowItemHelp(int32_t itemId, const Rect& anchor);
     // A tutorial balloon about the help target (brought to the front), built from the element; it
     // opens in any case and waits. (Defined beside the tutorial window.)
     void OpenTutorial(const XmlNode& element);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "game/ItemDef.h"
+#include "game/ItemRegistry.h"
 #include "gfx/FontTable.h"
 #include "ui/GameWindowManager.h"
 
@@ -131,6 +133,13 @@ bool GameWindowManager::ShowHelpText(const std::string& helpText, const std::str
     HelpWindow* help = GetHelpWindow();
     help->anchor = anchor;
     return help->SetTexts(&helpText, infoText);
+}
+
+bool GameWindowManager::ShowItemHelp(int32_t itemId, const Rect& anchor) {
+    if (!host.items)
+        return false;
+    const ItemDef& item = host.items->ById(itemId);
+    return ShowHelpText(item.help, &item.str, anchor);
 }
 
 void GameWindowManager::Update(Canvas& canvas, const InputState& input) {

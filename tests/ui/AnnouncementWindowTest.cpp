@@ -6,8 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "TestPaths.h"
+#include "core/Paths.h"
 #include "data/XmlNode.h"
+#include "game/ItemRegistry.h"
 #include "ui/GameWindowManager.h"
+#include "ui/HelpWindow.h"
 #include "ui/PoweredWindow.h"
 #include "ui/TitleWindow.h"
 #include "ui/TutorialWindow.h"
@@ -265,6 +269,35 @@ TEST(OverlayElement, TagsNeedAPictureOrATextAndTheOverlayNeedsATag) {
         EXPECT_FALSE(manager.OpenPowered(bad)) << xml;
     }
     EXPECT_EQ(manager.WindowCount(), 0);
+}
+
+TEST(ItemHelp, ShowsTheItemsDescriptionUnderItsNameAndKeepsItShown) {
+    SetGameRoot((test::SourceDir() / "game").string());
+    ItemRegistry items;
+    ASSERT_TRUE(Succeeded(items.Load("Data/TypeName.xml", "Data/Item.xml")));
+    SetGameRoot(".");
+    GameWindowManager manager;
+    const Rect anchor{10, 10, 50, 30};
+    EXPECT_FALSE(manager.ShowItemHelp(1, anchor)); // no catalogue
+    WindowHost host;
+    host.items = &items;
+    manager.SetHost(host);
+
+    ASSERT_TRUE(manager.ShowItemHelp(1, anchor));
+    HelpWindow* help = manager.GetHelpWindow();
+    EXPECT_EQ(help->InfoText(), "Short Sword");
+    EXPECT_EQ(help->HelpText(), "A plain soldier's blade.");
+    EXPECT_EQ(help->anchor, anchor);
+    EXPECT_FALSE(help->hidden);
+    // The same item again: nothing to render again, but it stays shown.
+    help->hidden = true;
+    EXPECT_FALSE(manager.ShowItemHelp(1, anchor));
+    EXPECT_FALSE(help->hidden);
+    // An unknown id describes the default item.
+    manager.ShowItemHelp(987654, Rect{});
+    EXPECT_EQ(help->InfoText(), items.Default().str);
+    EXPECT_EQ(help->HelpText(), items.Default().help);
+    EXPECT_EQ(manager.WindowCount(), 1);
 }
 
 } // namespace
