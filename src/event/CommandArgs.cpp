@@ -6,6 +6,8 @@
 
 #include "core/Number.h"
 #include "core/SlashList.h"
+#include "data/XmlNode.h"
+#include "event/EventContext.h"
 
 namespace banneret {
 
@@ -107,6 +109,13 @@ glm::vec3 PositionText(std::string_view text) {
     for (size_t i = 0; i < parts.size() && i < 3; ++i)
         p[static_cast<glm::length_t>(i)] = LeadingFloat(parts[i]);
     return p;
+}
+
+Ref<Speaker> SpeakerOf(const XmlNode& element, EventContext& context) {
+    if (!context.app)
+        return {};
+    return context.app->FindSpeaker(element.GetAttrString("name"), element.GetAttrInt("id"),
+                                    element.HasAttr("id"));
 }
 
 } // namespace banneret

@@ -7,8 +7,13 @@
 #include <string_view>
 
 #include "core/Math.h"
+#include "core/RefCounted.h"
+#include "ui/Speaker.h"
 
 namespace banneret {
+
+class XmlNode;
+struct EventContext;
 
 // Optional blanks, an optional sign and decimal digits; anything after them is ignored. Values beyond
 // the 32-bit range saturate; no digits give 0.
@@ -20,5 +25,9 @@ int64_t LeadingInt64(std::string_view text);
 float LeadingFloat(std::string_view text);
 // "x/y/z" as three leading numbers; missing parts are 0.
 glm::vec3 PositionText(std::string_view text);
+
+// The unit a message element ("Msg", "Popup") points at: the first unit named by "name", else the
+// unit "id"; none without an application or when nothing matches.
+Ref<Speaker> SpeakerOf(const XmlNode& element, EventContext& context);
 
 } // namespace banneret

@@ -272,11 +272,7 @@ public:
     bool Execute(const XmlNode& element, EventContext& c) override {
         if (!c.windows)
             return false;
-        Ref<Speaker> speaker;
-        if (c.app)
-            speaker = c.app->FindSpeaker(element.GetAttrString("name"), element.GetAttrInt("id"),
-                                         element.HasAttr("id"));
-        return c.windows->OpenMessage(speaker.Get(), element);
+        return c.windows->OpenMessage(SpeakerOf(element, c).Get(), element);
     }
 };
 

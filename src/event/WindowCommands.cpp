@@ -4,6 +4,7 @@
 #include <string>
 
 #include "data/XmlNode.h"
+#include "event/CommandArgs.h"
 #include "event/EventCommand.h"
 #include "event/EventContext.h"
 #include "event/EventManager.h"
@@ -36,11 +37,7 @@ public:
     bool Execute(const XmlNode& element, EventContext& c) override {
         if (!c.windows)
             return false;
-        Ref<Speaker> speaker;
-        if (c.app)
-            speaker = c.app->FindSpeaker(element.GetAttrString("name"), element.GetAttrInt("id"),
-                                         element.HasAttr("id"));
-        return c.windows->OpenPopup(speaker.Get(), element);
+        return c.windows->OpenPopup(SpeakerOf(element, c).Get(), element);
     }
 };
 
