@@ -8,10 +8,10 @@
 
 namespace banneret {
 
-TextureRegion FaceCache::Get(const std::string& specification) {
-    if (specification.empty())
+TextureRegion FaceCache::Get(const std::string& face) {
+    if (face.empty())
         return TextureRegion{};
-    const std::vector<std::string_view> pieces = SplitSlash(specification);
+    const std::vector<std::string_view> pieces = SplitSlash(face);
     const std::string set(pieces[0]);
     const std::string expression = pieces.size() >= 2 ? std::string(pieces[1]) : std::string();
     auto it = sets.find(set);

@@ -4,7 +4,7 @@
 // lacks. Sets load on first use; a set whose file cannot be read stays entered empty, so it is not
 // read again on every message.
 //
-// A face specification is "<set>" or "<set>/<expression>".
+// A face name is "<set>" or "<set>/<expression>".
 #include <map>
 #include <string>
 
@@ -18,10 +18,10 @@ public:
     explicit FaceCache(PlaneSources sources = {}) : sources(sources) {}
     void SetSources(PlaneSources s) { sources = s; }
 
-    // The picture of a face specification: the expression when the set has it, else the set's
+    // The picture of a face name: the expression when the set has it, else the set's
     // "default", else (no such set, or neither plane) the empty region. Empty for an empty
-    // specification.
-    TextureRegion Get(const std::string& specification);
+    // face.
+    TextureRegion Get(const std::string& face);
     // Forgets every set (their textures stay in the texture cache as long as it keeps them); the next
     // Get reads the files again.
     void Clear() { sets.clear(); }

@@ -79,8 +79,8 @@ void MsgBase::SetSpeaker(Speaker* unit) {
     speaker = Ref<Speaker>(unit);
 }
 
-void MsgBase::SetFace(const std::string& specification) {
-    faceSpec = specification;
+void MsgBase::SetFace(const std::string& name) {
+    faceSpec = name;
     texture.Release();
 }
 
@@ -120,7 +120,9 @@ void MsgBase::LayOut() {
 void MsgBase::LayOutBelowText(int32_t&, int32_t&) {}
 void MsgBase::ShiftBelowText(int32_t, int32_t) {}
 
-void MsgBase::PrepareRender(WindowManager&) { LayOut(); }
+void MsgBase::PrepareRender(WindowManager&) {
+    LayOut();
+}
 
 void MsgBase::DrawFrame(Canvas& canvas, WindowManager& manager) {
     const RegionList& planes = manager.MessagePlanes();

@@ -45,7 +45,7 @@ public:
     virtual bool InitFromElement(const XmlNode& element);
     virtual void SetFont(const std::string& name);
     virtual void SetSpeaker(Speaker* unit);
-    virtual void SetFace(const std::string& specification);
+    virtual void SetFace(const std::string& name);
 
     const std::string& Text() const { return text; }
     const std::string& FaceSpec() const { return faceSpec; }

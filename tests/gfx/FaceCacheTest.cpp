@@ -47,7 +47,7 @@ TEST_F(FaceCacheTest, SpecificationsPickTheExpressionOrTheDefault) {
     }
     // One entry per set, however often it is asked for.
     EXPECT_EQ(faces.Count(), 2u);
-    // No picture: an empty specification, a set without the expression and without a default.
+    // No picture: an empty face name, a set without the expression and without a default.
     EXPECT_TRUE(faces.Get("").Empty());
     EXPECT_TRUE(faces.Get("NoDefault").Empty());
     EXPECT_TRUE(faces.Get("NoDefault/wink").Empty());
