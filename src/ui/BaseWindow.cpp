@@ -149,7 +149,8 @@ void BaseWindow::SetRelativePosition(int32_t screenW, int32_t screenH, float fx,
 Result BaseWindow::Render(RenderDevice* device, WindowManager& manager) {
     if (!texture.Empty())
         return S_FALSE;
-    PrepareRender(manager);
+    if (Result r = PrepareRender(manager); r != S_OK)
+        return r;
     if (Result r = texture.CreateBlank(device, w, h); Failed(r))
         return r;
     Ref<DeviceTexture> surface;
@@ -172,7 +173,9 @@ Result BaseWindow::Render(RenderDevice* device, WindowManager& manager) {
     return Failed(ended) ? ended : S_OK;
 }
 
-void BaseWindow::PrepareRender(WindowManager&) {}
+Result BaseWindow::PrepareRender(WindowManager&) {
+    return S_OK;
+}
 
 void BaseWindow::DrawFrame(Canvas& canvas, WindowManager& manager) {
     inner = DrawNineSlice(canvas, manager.Skin().Image(), manager.Skin().Pieces(), Rect{0, 0, w, h});

@@ -93,9 +93,10 @@ public:
     bool tuckable = false;
 
 protected:
-    // Render's steps: the size is settled first (a window sized by its contents measures here), then
-    // the frame is drawn into the new texture (setting `inner`), then the contents, all in one pass.
-    virtual void PrepareRender(WindowManager& manager);
+    // Render's steps: the size is settled first (a window sized by its contents measures here; any
+    // result but S_OK ends the render with that result, before a texture is made), then the frame is
+    // drawn into the new texture (setting `inner`), then the contents, all in one pass.
+    virtual Result PrepareRender(WindowManager& manager);
     virtual void DrawFrame(Canvas& canvas, WindowManager& manager);
     // Derived windows draw their contents here, inside `inner`, in the same pass as the frame.
     virtual Result RenderContents(Canvas& canvas, WindowManager& manager);

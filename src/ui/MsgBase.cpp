@@ -120,8 +120,9 @@ void MsgBase::LayOut() {
 void MsgBase::LayOutBelowText(int32_t&, int32_t&) {}
 void MsgBase::ShiftBelowText(int32_t, int32_t) {}
 
-void MsgBase::PrepareRender(WindowManager&) {
+Result MsgBase::PrepareRender(WindowManager&) {
     LayOut();
+    return S_OK;
 }
 
 void MsgBase::DrawFrame(Canvas& canvas, WindowManager& manager) {

@@ -74,7 +74,7 @@ protected:
     // Face and text; derived windows draw their own parts after these.
     Result RenderContents(Canvas& canvas, WindowManager& manager) override;
     // The balloon is laid out before its texture is made at that size.
-    void PrepareRender(WindowManager& manager) override;
+    Result PrepareRender(WindowManager& manager) override;
     // The balloon frame over (0, 0, w, h); keeps the tail.
     void DrawFrame(Canvas& canvas, WindowManager& manager) override;
     WindowManager* Manager() const { return owner; }

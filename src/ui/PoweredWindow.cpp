@@ -8,9 +8,7 @@
 #include "data/XmlNode.h"
 #include "data/XmlNodeList.h"
 #include "game/GameVariables.h"
-#include "gfx/ColorKeyCanvas.h"
 #include "gfx/FontTable.h"
-#include "gfx/TextureFormatRule.h"
 #include "ui/GameWindowManager.h"
 
 namespace banneret {
@@ -76,22 +74,12 @@ bool PoweredWindow::AddTag(const XmlNode& element) {
     return true;
 }
 
-Result PoweredWindow::Render(RenderDevice* device, WindowManager& manager) {
-    if (!texture.Empty())
-        return S_FALSE;
-    if (Result r = texture.CreateBlank(device, w, h); Failed(r))
-        return r;
-    Ref<DeviceTexture> surface;
-    if (Result r = texture.GetSurface(surface); Failed(r))
-        return r;
-    ColorKeyCanvas keyed(&manager.Textures());
-    Canvas plain;
-    Canvas& canvas = TextureFormatRule::Current().colorKeyWindows ? static_cast<Canvas&>(keyed) : plain;
-    if (Result r = canvas.Begin(device, surface.Get()); Failed(r)) {
-        texture.Release();
-        return r;
-    }
-    canvas.ClearTo(background);
+void PoweredWindow::DrawFrame(Canvas& canvas, WindowManager&) {
+    canvas.ClearTo(background); // no frame
+    inner = Rect{0, 0, w, h};
+}
+
+Result PoweredWindow::RenderContents(Canvas& canvas, WindowManager& manager) {
     for (PoweredTag& tag : tags) {
         if (!tag.tex.empty()) {
             // A system plane by name, else a picture file; what is neither shows nothing.
@@ -119,7 +107,7 @@ Result PoweredWindow::Render(RenderDevice* device, WindowManager& manager) {
         }
         manager.Fonts().DrawText(tag.font, tag.msg, tag.rect, 0, tag.colour);
     }
-    return canvas.End();
+    return S_OK;
 }
 
 float PoweredWindow::AlphaAt(double elapsed, double lifeMs) {

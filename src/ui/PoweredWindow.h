@@ -39,8 +39,6 @@ public:
     Result Draw(Canvas& canvas, WindowManager& manager) override;
     // Never hit: the windows below get the mouse.
     bool HitTest(int32_t px, int32_t py) const override;
-    // The background colour, then every tag; no frame.
-    Result Render(RenderDevice* device, WindowManager& manager) override;
 
     // Place, size, "life", "col" and the Tag children; false when no tag shows anything or the size
     // is not positive.
@@ -54,6 +52,11 @@ public:
     const std::vector<PoweredTag>& Tags() const { return tags; }
     uint32_t Background() const { return background; }
     double Life() const { return life; }
+
+protected:
+    // The background colour, then every tag; no frame.
+    void DrawFrame(Canvas& canvas, WindowManager& manager) override;
+    Result RenderContents(Canvas& canvas, WindowManager& manager) override;
 
 private:
     double Now() const;

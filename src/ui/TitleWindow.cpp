@@ -7,9 +7,7 @@
 #include "core/Random.h"
 #include "data/XmlNode.h"
 #include "game/GameVariables.h"
-#include "gfx/ColorKeyCanvas.h"
 #include "gfx/FontTable.h"
-#include "gfx/TextureFormatRule.h"
 #include "ui/GameWindowManager.h"
 
 namespace banneret {
@@ -123,17 +121,12 @@ bool TitleWindow::InitFromElement(const XmlNode& element) {
     return true;
 }
 
-Result TitleWindow::Render(RenderDevice* device, WindowManager& manager) {
-    if (!texture.Empty())
-        return S_FALSE;
+Result TitleWindow::PrepareRender(WindowManager& manager) {
     if (text.empty() && picture.empty())
         return S_FALSE;
-    const std::string font = fontName.empty() ? DefaultFont : fontName;
-    Rect textRect = text.empty() ? Rect{} : manager.Fonts().MeasureText(font, text);
-    TextureRegion image;
-    if (!picture.empty())
-        image = manager.Textures().Get(picture);
-    Rect pictureRect = image.Empty() ? Rect{} : Rect{0, 0, image.w, image.h};
+    textRect = text.empty() ? Rect{} : manager.Fonts().MeasureText(UsedFont(), text);
+    image = picture.empty() ? TextureRegion{} : manager.Textures().Get(picture);
+    pictureRect = image.Empty() ? Rect{} : Rect{0, 0, image.w, image.h};
 
     // The content is the union of the two, each centred on the union's centre.
     const int32_t width = std::max(textRect.Width(), pictureRect.Width());
@@ -147,33 +140,24 @@ Result TitleWindow::Render(RenderDevice* device, WindowManager& manager) {
     pictureRect = centre(pictureRect);
     w = width;
     h = height;
+    return S_OK;
+}
 
-    if (Result r = texture.CreateBlank(device, w, h); Failed(r))
-        return r;
-    Ref<DeviceTexture> surface;
-    if (Result r = texture.GetSurface(surface); Failed(r))
-        return r;
-    ColorKeyCanvas keyed(&manager.Textures());
-    Canvas plain;
-    Canvas& canvas = TextureFormatRule::Current().colorKeyWindows ? static_cast<Canvas&>(keyed) : plain;
-    if (Result r = canvas.Begin(device, surface.Get()); Failed(r)) {
-        texture.Release();
-        return r;
-    }
-    canvas.Clear();
+void TitleWindow::DrawFrame(Canvas&, WindowManager&) {
+    inner = Rect{0, 0, w, h}; // no frame
+}
+
+Result TitleWindow::RenderContents(Canvas& canvas, WindowManager& manager) {
     Result drawn = S_OK;
     if (!image.Empty())
         drawn = canvas.DrawStretched(image.texture.Get(), Rect::FromXYWH(image.x, image.y, image.w, image.h),
                                      pictureRect);
     if (!text.empty()) {
-        Result r = manager.Fonts().DrawText(font, text, textRect, TextFormat::Center, colour);
+        Result r = manager.Fonts().DrawText(UsedFont(), text, textRect, TextFormat::Center, colour);
         if (Failed(r))
             drawn = r;
     }
-    Result ended = canvas.End();
-    if (Failed(drawn))
-        return drawn;
-    return Failed(ended) ? ended : S_OK;
+    return drawn;
 }
 
 std::vector<TitleWindow::Piece> TitleWindow::EntryPieces(int32_t effect, double elapsed, int32_t x, int32_t y,

@@ -63,8 +63,6 @@ public:
     bool HitTest(int32_t px, int32_t py) const override;
     // Left press and double clicks close a title that waits; every click is consumed.
     bool OnMouse(WindowManager& manager, InputState& input) override;
-    // Picture and text centred on each other, no frame; S_FALSE with nothing to show.
-    Result Render(RenderDevice* device, WindowManager& manager) override;
     // Remove gives the pause hold back.
     int32_t Notify(RenderDevice* device, WindowManager& manager, int32_t kind) override;
 
@@ -93,6 +91,11 @@ public:
 
 protected:
     double Now() const;
+    // Picture and text centred on each other, no frame; S_FALSE with nothing to show.
+    Result PrepareRender(WindowManager& manager) override;
+    void DrawFrame(Canvas& canvas, WindowManager& manager) override;
+    Result RenderContents(Canvas& canvas, WindowManager& manager) override;
+    std::string UsedFont() const { return fontName.empty() ? DefaultFont : fontName; }
 
     std::string text;
     std::string fontName;
@@ -105,6 +108,9 @@ protected:
 private:
     WindowManager* owner;
     PauseHold pauseHold;
+    // The layout of the last render.
+    TextureRegion image;
+    Rect textRect, pictureRect;
 };
 
 } // namespace banneret
