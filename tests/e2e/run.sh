@@ -154,7 +154,7 @@ last=$(awk '$1 ~ /^[0-9]+$/ && $2 != "quit" { t = $1 } END { print t }' "$GAME_D
   echo "$((last + 1000)) lclick 400 246"
   echo "$((last + 1500)) quit"; } >"$WORK/save.txt"
 "$GAME_BIN" --data "$WORK/savegame" --instance-dir "$WORK/i9" --fixed-step --seed 1 --replay "$WORK/save.txt" \
-  --frames 100000 --dump "$WORK/saved.json" 2>"$WORK/err9"
+  --frames 100000 --shots "$WORK/shots9" --dump "$WORK/saved.json" 2>"$WORK/err9"
 rc=$?
 size=$(stat -c %s "$WORK/savegame/Save/File00.Dat" 2>/dev/null || echo 0)
 if [ $rc -eq 0 ] && [ "$size" -gt 336 ]; then pass "saving in Millbrook wrote the first slot ($size bytes)"; else fail "save: rc=$rc size=$size $(cat "$WORK/err9")"; fi

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "ShippedWindowsTest.h"
 #include "TestPaths.h"
 #include "core/Paths.h"
 #include "data/XmlNode.h"
@@ -40,22 +41,15 @@ public:
     int presses = 0;
 };
 
-class AnnouncementWindowTest : public ::testing::Test {
+class AnnouncementWindowTest : public ShippedWindowsTest {
 protected:
     void SetUp() override {
-        TextureFormatRule::Set(TextureFormatRule{});
-        SetGameRoot((test::SourceDir() / "game").string());
-        ASSERT_TRUE(InitVideo());
-        ASSERT_TRUE(Succeeded(window.Create("test", 640, 480, false)));
-        ASSERT_TRUE(Succeeded(adapter.Create()));
-        ASSERT_TRUE(Succeeded(device.Create(adapter, window.Handle())));
-        ASSERT_TRUE(Succeeded(device.ApplyCaps(device.QueryCaps())));
-        device.SetClearColour(0xFF000000);
         XmlNode section;
         ASSERT_EQ(section.LoadText(R"(<Window msgwait="0"><File path="Tex/Window/skin0.png"/></Window>)"),
                   S_OK);
         manager.Configure(section);
-        ASSERT_EQ(manager.Init(&device, 0), S_OK);
+        OpenDevice(640, 480, false);
+        ASSERT_FALSE(HasFatalFailure());
 
         WindowHost host;
         host.playSound = [this](const std::string& name) { sounds.push_back(name); };
@@ -64,12 +58,7 @@ protected:
         host.requestRefresh = [this] { ++refreshes; };
         manager.SetHost(host);
     }
-    void TearDown() override {
-        manager.ClearAll();
-        device.Destroy();
-        window.Destroy();
-        SetGameRoot(".");
-    }
+    void TearDown() override { CloseDevice(); }
     static XmlNode Element(const std::string& xml) {
         XmlNode element;
         EXPECT_EQ(element.LoadText(xml), S_OK) << xml;
@@ -87,13 +76,9 @@ protected:
         InputState input;
         input.x = cx;
         input.y = cy;
-        EXPECT_EQ(device.BeginFrame(true), S_OK);
-        EXPECT_EQ(manager.DrawAll(&device, input), S_OK);
-        std::vector<uint8_t> rgba;
         int32_t w = 0, h = 0;
-        EXPECT_TRUE(device.ReadBackBuffer(rgba, w, h));
+        std::vector<uint8_t> rgba = ShippedWindowsTest::Frame(input, w, h);
         EXPECT_EQ(w, 640);
-        device.EndFrame();
         return rgba;
     }
     // The brightest red value inside the rectangle.
@@ -110,10 +95,6 @@ protected:
         return dynamic_cast<TitleWindow*>(manager.FindWindow("TitleWindow"));
     }
 
-    PlatformWindow window;
-    DisplayAdapter adapter;
-    GraphicsDevice device;
-    GameWindowManager manager;
     double clock = 1000;
     int holds = 0, releases = 0, refreshes = 0;
     std::vector<std::string> sounds;

@@ -49,14 +49,6 @@ protected:
         EXPECT_EQ(ReadTexturePixels(*win.texture.Get(), rgba), S_OK);
         return rgba;
     }
-    // Pixels of `r` that differ between two window pictures of width `w`.
-    static int Differing(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, int w, const Rect& r) {
-        int n = 0;
-        for (int y = r.top; y < r.bottom; ++y)
-            for (int x = r.left; x < r.right; ++x)
-                n += At(a, w, x, y) != At(b, w, x, y);
-        return n;
-    }
 
     GameVariables vars;
     std::vector<std::string> sounds;

@@ -63,6 +63,14 @@ protected:
         const uint8_t* p = &rgba[(static_cast<size_t>(y) * w + x) * 4];
         return {p[0], p[1], p[2], p[3]};
     }
+    // Pixels of `r` that differ between two pictures of width `w`.
+    static int Differing(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, int w, const Rect& r) {
+        int n = 0;
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x)
+                n += At(a, w, x, y) != At(b, w, x, y);
+        return n;
+    }
 
     PlatformWindow window;
     DisplayAdapter adapter;

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "ShippedWindowsTest.h"
 #include "TestPaths.h"
 #include "core/Paths.h"
 #include "data/XmlNode.h"
@@ -23,21 +24,11 @@ namespace banneret {
 namespace {
 
 // The shipped game's skin, fonts, window definitions and items on a hidden 800 x 600 window.
-class ShopWindowDrawTest : public ::testing::Test {
+class ShopWindowDrawTest : public ShippedWindowsTest {
 protected:
     void SetUp() override {
-        TextureFormatRule::Set(TextureFormatRule{});
-        SetGameRoot((test::SourceDir() / "game").string());
-        ASSERT_TRUE(InitVideo());
-        ASSERT_TRUE(Succeeded(window.Create("test", 800, 600, false)));
-        ASSERT_TRUE(Succeeded(adapter.Create()));
-        ASSERT_TRUE(Succeeded(device.Create(adapter, window.Handle())));
-        ASSERT_TRUE(Succeeded(device.ApplyCaps(device.QueryCaps())));
-        XmlNode system, section;
-        ASSERT_EQ(system.Load("System/System.xml"), S_OK);
-        ASSERT_EQ(system.SelectNode("Window", section), S_OK);
-        manager.Configure(section);
-        ASSERT_EQ(manager.Init(&device, 0), S_OK);
+        OpenDevice(800, 600, true);
+        ASSERT_FALSE(HasFatalFailure());
         ASSERT_TRUE(Succeeded(items.Load()));
         WindowHost host;
         host.variables = &vars;
@@ -45,41 +36,18 @@ protected:
         host.shop = &shop;
         manager.SetHost(host);
     }
-    void TearDown() override {
-        manager.ClearAll();
-        device.Destroy();
-        window.Destroy();
-        SetGameRoot(".");
-    }
+    void TearDown() override { CloseDevice(); }
     // One frame of every window; the back buffer read back.
     std::vector<uint8_t> DrawFrame() {
-        EXPECT_EQ(device.BeginFrame(true), S_OK);
-        EXPECT_EQ(manager.DrawAll(&device, input), S_OK);
-        std::vector<uint8_t> rgba;
         int32_t w = 0, h = 0;
-        EXPECT_TRUE(device.ReadBackBuffer(rgba, w, h));
+        std::vector<uint8_t> rgba = Frame(input, w, h);
         EXPECT_EQ(w, 800);
-        device.EndFrame();
         return rgba;
     }
     std::vector<uint8_t> Pixels(const BaseWindow& win) {
         std::vector<uint8_t> rgba;
         EXPECT_EQ(ReadTexturePixels(*win.texture.Get(), rgba), S_OK);
         return rgba;
-    }
-    // Pixels of `r` that differ between two pictures of width `w`.
-    static int Differing(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, int w, const Rect& r) {
-        int n = 0;
-        for (int y = r.top; y < r.bottom; ++y)
-            for (int x = r.left; x < r.right; ++x)
-                for (int c = 0; c < 4; ++c) {
-                    const size_t i = (static_cast<size_t>(y) * w + x) * 4 + c;
-                    if (a[i] != b[i]) {
-                        ++n;
-                        break;
-                    }
-                }
-        return n;
     }
     bool Wheel(int32_t px, int32_t py, InputKind kind) {
         input.kind = kind;
@@ -88,10 +56,6 @@ protected:
         return manager.HandleMouse(input);
     }
 
-    PlatformWindow window;
-    DisplayAdapter adapter;
-    GraphicsDevice device;
-    GameWindowManager manager;
     GameVariables vars;
     ItemRegistry items;
     Shop shop;
