@@ -1,53 +1,77 @@
 #pragma once
 // Checks a game folder the way the game will read it and reports every problem as
-// "path:line: what is wrong": files that do not parse, references that do not resolve, values out of
-// range. Each subsystem adds the checks of the files it reads.
+// "path:line: what is wrong". It runs the game's own loaders with a collecting diagnostics sink (the
+// start-up data files, labels, key bindings, character sets, models), asks the event language's
+// commands to check every event file and menu item, and adds the rules of files the game only reads
+// in pieces (the system file's sections, the window frame pieces, the settings, the flag list).
 #include <cstdint>
+#include <map>
+#include <set>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "core/Diagnostics.h"
+#include "event/EventCheck.h"
 
 namespace banneret {
 
+class BgmPlayer;
+class EventManager;
+class SoundEffects;
+class GameDatabase;
 class XmlNode;
 
-struct CheckProblem {
-    std::string path; // relative to the game folder
-    int32_t line = 0; // 0 when unknown
-    std::string what;
-    std::string Text() const;
-};
+using CheckProblem = Diagnostic;
 
-class DataChecker {
+class DataChecker final : public EventCheck {
 public:
+    // Checks against the event language of `events`; without one, against the language of a game
+    // (the event manager's own commands and every subsystem's).
+    explicit DataChecker(const EventManager* events = nullptr) : events(events) {}
+
     // Checks the game folder set as game root (SetGameRoot).
     void Run();
     const std::vector<CheckProblem>& Problems() const { return problems; }
 
+    // EventCheck: what the commands of the event language ask while they check their elements.
+    void Report(const XmlNode& at, const std::string& what) override;
+    void CheckChildren(const XmlNode& element) override;
+    void CheckCommandString(const XmlNode& at, const std::string& text) override;
+    void CheckEventFile(const XmlNode& at, const char* attribute) override;
+    void CheckFace(const XmlNode& at) override;
+    bool HasSound(std::string_view name) override;
+    bool HasMusic(std::string_view name) override;
+    bool HasWindowDefinition(std::string_view name) override;
+    bool HasPerson(std::string_view name) override;
+    bool HasJob(std::string_view name) override;
+    bool HasPicture(std::string_view name) override;
+
 private:
-    void Report(const std::string& path, int32_t line, const std::string& what);
-    void Report(const XmlNode& node, const std::string& what);
-    // Loads a data file; reports a missing (when required) or broken file and returns false.
+    // Loads a data file the checker reads itself; reports a missing (when required) or broken file.
     bool Load(const std::string& path, XmlNode& root, bool required);
 
     void CheckEveryXmlFile();
     void CheckSystemFile();
     void CheckConfig();
-    void CheckSystemMessages();
-    void CheckLabels();
     void CheckGlobalFlags();
     void CheckSplash();
-    // Items, type names, skills and formations, and the item ids and skills that jobs, persons and
-    // the "Item" section name.
-    void CheckItems();
-    // Event files (every file under Event/), the command windows of the window definitions and the
-    // key bindings: files, faces, sounds, pictures, persons, items and command strings they name.
-    void CheckEvents();
-
+    // The start-up data files through the game database's loaders.
+    void LoadDatabase(GameDatabase& database);
+    // Every event file and the command windows of the window definitions.
+    void CheckEvents(const EventManager& language);
     // Every character set of Tex/Chara and every model of Poly loads; each pose of a set resolves.
     void CheckSprites();
     void CheckModels();
-    // A "path:line: what" or "path: what" message of a loader (path absolute or in the game folder).
-    void ReportMessage(const std::string& message);
+
+    const EventManager* events = nullptr;
+    const EventManager* language = nullptr;     // while CheckEvents runs
+    const GameDatabase* database = nullptr;     // while Run reads it
+    const SoundEffects* soundEffects = nullptr; // while CheckEvents runs
+    const BgmPlayer* musicPlayer = nullptr;
+    std::set<std::string, std::less<>> windows;
+    bool haveSounds = false, haveMusic = false, haveWindows = false;
+    std::map<std::string, std::set<std::string>, std::less<>> faceSets; // set -> expressions, read on use
     std::vector<CheckProblem> problems;
 };
 

@@ -13,12 +13,12 @@
 #include "data/Labels.h"
 #include "data/XmlNode.h"
 #include "event/CommandString.h"
-#include "gfx/Canvas.h"
-#include "gfx/FontTable.h"
-#include "gfx/TextureFormatRule.h"
 #include "game/SaveFile.h"
 #include "game/SoundSink.h"
 #include "game/SystemMessageSink.h"
+#include "gfx/Canvas.h"
+#include "gfx/FontTable.h"
+#include "gfx/TextureFormatRule.h"
 
 namespace banneret {
 
@@ -26,9 +26,6 @@ namespace {
 
 GameApp* theApp = nullptr;
 
-constexpr int32_t KeyEscape = 27;
-constexpr int32_t KeyF2 = 113;
-constexpr int32_t KeyF5 = 116;
 constexpr int32_t SilentVolume = -10000;
 
 const char* const ModeFlags[] = {"m_world", "m_battle", "m_event"};
@@ -47,14 +44,6 @@ public:
 
 AppNotices appNotices;
 
-// A data file that start-up cannot do without: on failure, "path: what is wrong" on stderr.
-Result RequireLoaded(Result r, const std::string& path) {
-    if (Failed(r))
-        std::fprintf(stderr, "%s: %s\n", path.c_str(),
-                     FileExists(path) ? ("cannot be read: " + XmlNode::LastError()).c_str() : "missing");
-    return r;
-}
-
 // A position text "x/y/dz" (missing parts 0) on flat ground at height 0: the point, or false when the
 // text is empty or a part is not a number.
 bool ParseGroundPoint(const std::string& text, glm::vec3& point) {
@@ -71,7 +60,9 @@ bool ParseGroundPoint(const std::string& text, glm::vec3& point) {
 
 } // namespace
 
-GameApp* TheApp() { return theApp; }
+GameApp* TheApp() {
+    return theApp;
+}
 
 GameApp::GameApp(SplashWindow* splashWindow, const AppOptions& opts)
     : instanceGuard(opts.instanceDir.empty() ? DefaultInstanceDir() : opts.instanceDir),
@@ -85,6 +76,7 @@ GameApp::GameApp(SplashWindow* splashWindow, const AppOptions& opts)
     config.Load("system/config.xml"); // a missing file keeps the defaults
     LoadLabelOverrides("system/Labels.xml");
     ConnectEvents();
+    subsystems.RegisterEvents(events);
 }
 
 void GameApp::ConnectEvents() {
@@ -159,7 +151,8 @@ bool GameApp::LoadSystemFile(const std::string& path) {
         const std::string caption = Label("message.caption");
         ShowMessageBox(caption, Label("message.nosystem"), MessageIcon::Warning);
         bool exists = std::filesystem::exists(ResolvePath(path));
-        ShowMessageBox(caption, Label(exists ? "message.noparser" : "message.notexpanded"), MessageIcon::Warning);
+        ShowMessageBox(caption, Label(exists ? "message.noparser" : "message.notexpanded"),
+                       MessageIcon::Warning);
         std::fprintf(stderr, "%s: %s\n", path.c_str(),
                      exists ? ("cannot be read: " + XmlNode::LastError()).c_str() : "missing");
         return false;
@@ -178,16 +171,16 @@ bool GameApp::LoadSystemFile(const std::string& path) {
         graphics.ReadDisplay(section);
     if (Succeeded(root.SelectNode("Window", section)))
         windows.Configure(section);
-    if (Succeeded(root.SelectNode("Battle", section))) {
+    if (Succeeded(root.SelectNode("Battle", section)))
         database.Battle().Read(section); // the values persons and items use
-        battle.ReadSection(section);
-    }
-    if (Succeeded(root.SelectNode("World", section)))
-        world.ReadSection(section);
     if (Succeeded(root.SelectNode("GameData", section)))
         variables.ReadSettings(section);
     if (Succeeded(root.SelectNode("Item", section)))
         shop.ReadSection(section);
+    // Each mode reads its own section.
+    for (GameMode* m : subsystems.Modes())
+        if (const char* name = m->SectionName(); name && Succeeded(root.SelectNode(name, section)))
+            m->ReadSection(section);
     return true;
 }
 
@@ -227,39 +220,8 @@ Result GameApp::Initialise() {
 
     {
         ProgressText dataProgress(splash, Label("progress.data"), !fullScreen);
-        const std::string messagesPath = "system/SystemMsg.xml";
-        if (Failed(database.Messages().Load(messagesPath)))
-            std::fprintf(stderr, "%s: %s; system messages are empty\n", messagesPath.c_str(),
-                         FileExists(messagesPath) ? ("cannot be read: " + XmlNode::LastError()).c_str()
-                                                  : "missing");
-        // Skills, item types and items, jobs and persons cannot be missing.
-        const std::string skillsPath = "Data/Skill.xml";
-        if (Result r = RequireLoaded(database.Skills().Load(skillsPath), skillsPath); Failed(r))
+        if (Result r = database.LoadStartupFiles(); Failed(r))
             return r;
-        const std::string typesPath = "Data/TypeName.xml";
-        if (Result r = RequireLoaded(database.Items().Types().Load(typesPath), typesPath); Failed(r))
-            return r;
-        const std::string itemsPath = "Data/Item.xml";
-        if (Result r = RequireLoaded(database.Items().LoadItems(itemsPath), itemsPath); Failed(r))
-            return r;
-        database.SetItemLookup(&database.Items());
-        const std::string jobsPath = "Data/Job.xml";
-        if (Result r = RequireLoaded(database.Jobs().Load(jobsPath), jobsPath); Failed(r))
-            return r;
-        const std::string personsPath = "Data/PasonFiles.xml";
-        if (Result r = RequireLoaded(database.Pasons().Load(personsPath), personsPath); Failed(r))
-            return r;
-        database.Jobs().CheckReferences();
-        database.Pasons().CheckReferences(database.Jobs());
-        // The system planes (cursor, gauges, digits): start-up cannot go on without them.
-        const std::string planesPath = "System/SystemPlane.xml";
-        if (Result r = RequireLoaded(database.SystemPlanes().LoadFile(database.Sources(), planesPath, false),
-                                     planesPath);
-            Failed(r))
-            return r;
-        const std::string formationsPath = "Data/ArmyFormation.xml";
-        if (Failed(database.Formations().Load(formationsPath)))
-            RequireLoaded(E_FAIL, formationsPath); // reported; armies then stand where they are put
     }
     {
         ProgressText soundProgress(splash, Label("progress.sound"), !fullScreen);
@@ -269,17 +231,16 @@ Result GameApp::Initialise() {
         BgmPlayer::Options musicOptions;
         musicOptions.soundFont = config.soundFont;
         music.Init(musicOptions);
-        ApplyVolumes(); // before the first note
+        ApplyVolumes();      // before the first note
         music.Play("world"); // a missing definition is ignored
     }
     {
         ProgressText systemProgress(splash, Label("progress.system"), !fullScreen);
-        if (Result r = battle.Init(graphics); Failed(r))
-            return r;
         if (Result r = windows.Init(&graphics, config.windowTexture); Failed(r))
             return r;
-        if (Result r = world.Init(graphics); Failed(r))
-            return r;
+        for (GameMode* m : subsystems.Modes())
+            if (Result r = m->Init(graphics); Failed(r))
+                return r;
     }
     variables.Clear();
     variables.LoadGlobalFlags();
@@ -320,12 +281,8 @@ void GameApp::Frame() {
         return;
     }
     graphics.Update(clock.Now());
-    switch (mode) {
-    case 0: world.Update(); break;
-    case 1:
-    case 2: battle.Update(); break;
-    default: break;
-    }
+    if (GameMode* current = ModeObject(mode))
+        current->Update();
     // With --frames, the last frame is the screenshot.
     if (options.frames >= 0 && framesRun + 1 == options.frames && !options.screenshot.empty())
         pendingShots.push_back(options.screenshot);
@@ -348,14 +305,15 @@ Result GameApp::Render() {
 
     // The transforms are put back as they were, in reverse order, when the frame is done.
     TransformSaver worldBefore(graphics, TransformState::World);
-    // Screen shake: three draws give z, y and x, each uniform in [-a/2, +a/2].
+    // Screen shake: three draws of its own sequence give z, y and x, each uniform in [-a/2, +a/2].
     float a = graphics.ShakeAmplitude();
     if (a > 0) {
-        float z = -a / 2 + static_cast<float>(Rand()) * a / 32767.0f;
-        float y = -a / 2 + static_cast<float>(Rand()) * a / 32767.0f;
-        float x = -a / 2 + static_cast<float>(Rand()) * a / 32767.0f;
-        graphics.SetTransform(TransformState::World, MatrixMultiply(graphics.GetTransform(TransformState::World),
-                                                                    MatrixTranslation(x, y, z)));
+        float z = -a / 2 + static_cast<float>(shakeRandom.Next()) * a / 32767.0f;
+        float y = -a / 2 + static_cast<float>(shakeRandom.Next()) * a / 32767.0f;
+        float x = -a / 2 + static_cast<float>(shakeRandom.Next()) * a / 32767.0f;
+        graphics.SetTransform(
+            TransformState::World,
+            MatrixMultiply(graphics.GetTransform(TransformState::World), MatrixTranslation(x, y, z)));
     }
     // Later drawing sets its own world matrices: the camera target and the shake go into the view.
     TransformSaver worldSaved(graphics, TransformState::World);
@@ -365,12 +323,8 @@ Result GameApp::Render() {
                                                                graphics.GetTransform(TransformState::View)));
     graphics.SetTransform(TransformState::World, MatrixIdentity());
 
-    switch (mode) {
-    case 0: world.Render(); break;
-    case 1:
-    case 2: battle.Render(input); break;
-    default: break;
-    }
+    if (GameMode* current = ModeObject(mode))
+        current->Render(input); // its result does not stop the windows
     Result drawn = windows.DrawAll(&graphics, input);
 
     // The scene is ended even when drawing the windows failed.
@@ -389,23 +343,24 @@ Result GameApp::Render() {
 bool GameApp::SetMode(int32_t newMode) {
     if (newMode == mode)
         return false;
+    GameMode* next = ModeObject(newMode);
+    if (!next)
+        return false;
     events.ClearObjects();
     if (newMode == -1)
         events.ClearQueue();
     windows.ClearAll();
-    battle.ResetForModeChange();
-    world.LeaveMode();
+    if (GameMode* previous = ModeObject(mode))
+        previous->Leave();
     variables.ClearLocalFlags();
     if (newMode >= 0 && newMode <= 2)
         variables.SetFlag(ModeFlags[newMode], true);
     graphics.StopAnimations();
     mode = newMode;
     // The camera bounds follow the walkable rectangle of the current land once lands exist.
-    if (mode >= 0 && mode <= 2)
+    if (mode >= 0)
         windows.OpenFieldWindow(mode);
-    battle.ModeChanged(mode);
-    if (mode == 0)
-        world.EnterMode();
+    next->Enter(mode);
     return true;
 }
 
@@ -413,22 +368,6 @@ bool GameApp::ResetToTitle() {
     variables.Clear();
     SetMode(-1);
     events.RunFile("Event/GameStart.xml");
-    return true;
-}
-
-void GameApp::RequestInputRefresh() { window.PostRefresh(); }
-
-bool GameApp::PostNextMessage() {
-    if (!windows.HasMessageWindow())
-        return false;
-    PlatformMessage m;
-    m.type = MessageType::Mouse;
-    m.mouse = MouseMessage::RightDouble;
-    m.x = input.x;
-    m.y = input.y;
-    m.leftDown = input.leftDown;
-    m.rightDown = true;
-    HandleMessage(m);
     return true;
 }
 
@@ -440,166 +379,14 @@ bool GameApp::ShowSystemMessage(const std::string& name) {
     return windows.OpenPopupText(nullptr, text);
 }
 
-void GameApp::HandleMouse(const PlatformMessage& m) {
-    ApplyMouseMessage(input, m.mouse, m.leftDown, m.rightDown, m.x, m.y, m.wheelDelta);
-    // The pick (the land point under the cursor) is filled in once lands exist.
-    windows.HandleMouse(input);
-}
-
-bool GameApp::KeyDown(int32_t key, bool repeat) {
-    if (input.captured)
-        return false;
-    // A bound key runs its file, once per press: holding it down runs nothing more.
-    if (const std::string file = keyEvents.Lookup(key); !file.empty()) {
-        if (repeat)
-            return false;
-        return Succeeded(events.RunFile(file));
-    }
-    if (mode == 1 && battle.KeyDown(key, repeat))
-        return true;
-    if (windows.KeyDown(key, repeat, input))
-        return true;
-    if (repeat)
-        return false;
-    switch (key) {
-    case KeyEscape:
-        if (fullScreen)
-            SwitchFullScreen(false);
-        else
-            quit = true; // the window closes and the game ends
-        return true;
-    case KeyF2: SwitchFullScreen(!fullScreen); return true;
-    case KeyF5:
-        DeviceLost();
-        SetActive(true);
-        return true;
-    default: return false;
-    }
-}
-
-void GameApp::SwitchFullScreen(bool on) {
-    if (windowLock || on == fullScreen)
-        return;
-    DeviceLost();
-    if (on) {
-        if (window.SetFullScreen(true))
-            fullScreen = true;
-    } else {
-        window.SetFullScreen(false);
-        fullScreen = false;
-        window.SetWindowRect(config.windowRect);
-    }
-    int32_t w = 0, h = 0;
-    window.ClientSize(w, h);
-    if (fullScreen)
-        graphics.SetFullScreen(w, h);
-    else
-        graphics.Resize(w, h);
-}
-
-void GameApp::DeviceLost() {
-    // Managed textures leave GL and come back from memory at their next use; the windows rebuild
-    // what they drew into their render targets.
-    graphics.DiscardManaged();
-    windows.DeviceLost(&graphics);
-}
-
-void GameApp::SetActive(bool on) {
-    active = on;
-    if (on) {
-        window.Raise();
-        music.SetMasterVolume(options.mute ? SilentVolume : config.bgmVolume);
-    } else {
-        music.SetMasterVolume(SilentVolume);
-    }
-}
-
-void GameApp::DropFile(const std::string& path) {
-    window.Raise();
-    // The document cache is emptied first so an edited file is read anew.
-    database.Documents().Clear();
-    events.RunFile(path);
-}
-
-bool GameApp::HandleMessage(const PlatformMessage& m) {
-    if (!initialised)
-        return false;
-    switch (m.type) {
-    case MessageType::Mouse: HandleMouse(m); return true;
-    case MessageType::KeyDown: return KeyDown(m.key, m.repeat);
-    case MessageType::KeyUp: return false;
-    case MessageType::Activate: SetActive(true); return false;
-    case MessageType::Deactivate: SetActive(false); return false;
-    case MessageType::Minimized:
-        DeviceLost();
-        SetActive(false);
-        return false;
-    case MessageType::Maximized:
-        if (!windowLock)
-            SwitchFullScreen(true);
-        return false;
-    case MessageType::Restored: {
-        int32_t w = 0, h = 0;
-        window.ClientSize(w, h);
-        DeviceLost();
-        graphics.Resize(w, h);
-        if (!active && !window.IsMinimized())
-            SetActive(true);
-        return false;
-    }
-    case MessageType::Paint: Render(); return false;
-    case MessageType::DropFile: DropFile(m.text); return false;
-    case MessageType::Close:
-        music.Shutdown();
-        quit = true;
-        return true;
-    case MessageType::Wake:
-        for (ControlMessage c : instanceGuard.TakeMessages())
-            HandleControlMessage(c);
-        return true;
-    }
-    return false;
-}
-
-void GameApp::HandleControlMessage(const ControlMessage& message) {
-    ++controlMessages;
-    ControlMessage c = message;
-    if (!ValidateControlMessage(c))
-        return;
-    switch (c.wParam) {
-    case ControlKind::Front: window.Raise(); break;
-    case ControlKind::Scale:
-        config.scale = ControlBitsToFloat(c.lParam);
-        graphics.SetTime(clock.Now());
-        graphics.SetBaseZoom(config.scale, mode == 1);
-        break;
-    case ControlKind::BgmVolume:
-        config.bgmVolume = c.lParam;
-        music.SetMasterVolume(options.mute ? SilentVolume : config.bgmVolume);
-        break;
-    case ControlKind::SoundVolume:
-        config.soundVolume = c.lParam;
-        sounds.SetMasterVolume(options.mute ? SilentVolume : config.soundVolume);
-        sounds.Play("test");
-        break;
-    case ControlKind::Skin:
-        config.windowTexture = c.lParam;
-        windows.SelectSkin(c.lParam);
-        break;
-    case ControlKind::Adjust:
-        config.adjust = ControlBitsToFloat(c.lParam);
-        Canvas::SetAdjust(config.adjust); // canvases begun from now on
-        break;
-    default: break; // consumed without effect
-    }
-}
-
 bool GameApp::TakeReplayEvents() {
     std::vector<ReplayEvent> due;
     replay.TakeDue(clock.Now(), due);
     for (const ReplayEvent& ev : due) {
         switch (ev.action) {
-        case ReplayEvent::Action::Message: HandleMessage(ev.message); break;
+        case ReplayEvent::Action::Message:
+            HandleMessage(ev.message);
+            break;
         case ReplayEvent::Action::Screenshot: {
             std::string dir = options.shotsDir;
             if (dir.empty() && !options.screenshot.empty())
@@ -607,7 +394,9 @@ bool GameApp::TakeReplayEvents() {
             pendingShots.push_back((std::filesystem::path(dir.empty() ? "." : dir) / ev.file).string());
             break;
         }
-        case ReplayEvent::Action::Quit: quit = true; break;
+        case ReplayEvent::Action::Quit:
+            quit = true;
+            break;
         }
     }
     return !due.empty();
@@ -615,17 +404,12 @@ bool GameApp::TakeReplayEvents() {
 
 int GameApp::Run() {
     if (!options.replay.empty()) {
-        std::ifstream in(options.replay, std::ios::binary);
-        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         std::vector<ReplayEvent> events;
         std::string error;
-        if (!in && text.empty()) {
-            std::fprintf(stderr, "%s: cannot be read\n", options.replay.c_str());
-        } else if (!ParseReplay(text, events, error)) {
-            std::fprintf(stderr, "%s: %s\n", options.replay.c_str(), error.c_str());
-        } else {
+        if (LoadReplayFile(options.replay, events, error))
             replay = ReplayPlayer(std::move(events));
-        }
+        else
+            std::fprintf(stderr, "%s: %s\n", options.replay.c_str(), error.c_str());
     }
     if (!options.shotsDir.empty())
         std::filesystem::create_directories(options.shotsDir);
@@ -639,6 +423,8 @@ int GameApp::Run() {
             if (quit)
                 break;
         }
+        if (!quit)
+            HandlePostedMessages();
         if (quit)
             break;
         if (!replay.Empty())
@@ -661,9 +447,22 @@ int GameApp::Run() {
 }
 
 void GameApp::WriteDump(JsonWriter& json) const {
+    // Each part writes its own keys about itself.
+    json.BeginObject();
+    WriteAppDump(json);
+    music.WriteDump(json);
+    sounds.WriteDump(json);
+    variables.WriteDump(json); // flags, vars, money, persons, parties, stock
+    windows.WriteDump(json);   // window_skin, windows, waiting
+    events.WriteDump(json);    // queue
+    for (const GameMode* m : subsystems.Modes())
+        m->WriteDump(json);
+    json.EndObject();
+}
+
+void GameApp::WriteAppDump(JsonWriter& json) const {
     int32_t w = 0, h = 0;
     window.ClientSize(w, h);
-    json.BeginObject();
     json.Key("mode");
     json.Int(mode);
     json.Key("title");
@@ -683,29 +482,10 @@ void GameApp::WriteDump(JsonWriter& json) const {
     json.Int(w);
     json.Int(h);
     json.EndArray();
-    json.Key("bgm_volume");
-    json.Int(music.MasterVolume());
-    json.Key("sound_volume");
-    json.Int(sounds.MasterVolume());
-    json.Key("bgm_track");
-    json.String(music.CurrentName());
-    json.Key("window_skin");
-    json.Int(config.windowTexture);
-    variables.WriteDump(json); // flags, vars, money, persons, parties, stock
     json.Key("control_messages");
     json.Int(controlMessages);
     json.Key("system_messages");
     json.Int(static_cast<int64_t>(database.Messages().Count()));
-    json.Key("windows");
-    windows.WriteDump(json);
-    json.Key("queue"); // pending event elements, front first
-    json.BeginArray();
-    for (const std::string& name : events.PendingNames())
-        json.String(name);
-    json.EndArray();
-    json.Key("waiting");
-    json.Int(static_cast<int64_t>(windows.WaitingWindows().size()));
-    json.EndObject();
 }
 
 Result GameApp::WriteDumpFile(const std::string& path) const {

@@ -1,7 +1,11 @@
 #pragma once
 // The application object: owns every subsystem, runs start-up, paces frames, switches modes and
-// turns window messages into the game's input. One instance per process, reachable through
-// TheApp() and the accessors of app/Accessors.h.
+// turns window messages into the game's input (GameAppInput.cpp). One instance per process,
+// reachable through TheApp().
+//
+// The modes (the menus -1, the world map 0, the battle 1, the event stage 2) are objects behind one
+// interface (ui/GameMode); the rules of switching between them live in SetMode alone.
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -9,8 +13,9 @@
 #include "app/CommandLine.h"
 #include "app/GameAppControl.h"
 #include "app/GameDatabase.h"
+#include "app/Subsystems.h"
 #include "app/SystemConfig.h"
-#include "battle/BattleField.h"
+#include "core/Random.h"
 #include "event/EventManager.h"
 #include "event/KeyEventTable.h"
 #include "game/GameVariables.h"
@@ -27,7 +32,6 @@
 #include "sound/BgmPlayer.h"
 #include "sound/SoundEffects.h"
 #include "ui/GameWindowManager.h"
-#include "world/WorldView.h"
 
 namespace banneret {
 
@@ -62,7 +66,12 @@ public:
     bool SetMode(int32_t newMode);
     bool ResetToTitle();
     void RequestInputRefresh();
+    // A right double click for the waiting message window, handled with the next messages (after
+    // the event file that asked for it has finished); false when no message window waits.
     bool PostNextMessage();
+    // Handles the messages the game posted to itself (the main loop does this after each burst of
+    // window messages); how many there were.
+    int32_t HandlePostedMessages();
     bool IsFullScreen() const { return fullScreen; }
     bool ShowSystemMessage(const std::string& name);
     // Ends the main loop after the current pass.
@@ -74,6 +83,8 @@ public:
     Result WriteDumpFile(const std::string& path) const;
 
     int32_t Mode() const { return mode; }
+    // The object that runs mode `m` (-1..2), or null for another number.
+    GameMode* ModeObject(int32_t m) { return subsystems.ModeObject(m); }
     bool Initialised() const { return initialised; }
     bool Active() const { return active; }
     int64_t FramesRun() const { return framesRun; }
@@ -92,8 +103,8 @@ public:
     EventManager& Events() { return events; }
     Shop& TheShop() { return shop; }
     GameWindowManager& Windows() { return windows; }
-    BattleField& Battle() { return battle; }
-    WorldView& World() { return world; }
+    BattleField& Battle() { return subsystems.battle; }
+    WorldView& World() { return subsystems.world; }
     KeyEventTable& KeyEvents() { return keyEvents; }
     InputState& Input() { return input; }
     PlatformWindow& MainWindow() { return window; }
@@ -101,6 +112,8 @@ public:
 private:
     // Fills the event context and the window host with the members they reach.
     void ConnectEvents();
+    // The application's own keys of the state dump.
+    void WriteAppDump(JsonWriter& json) const;
     bool KeyDown(int32_t key, bool repeat);
     void HandleMouse(const PlatformMessage& message);
     void SwitchFullScreen(bool on);
@@ -123,8 +136,8 @@ private:
     EventManager events;
     Shop shop;
     GameWindowManager windows;
-    BattleField battle;
-    WorldView world;
+    // The battle field, the world view and the menus, with what they add to the event language.
+    Subsystems subsystems;
     std::string title;
     KeyEventTable keyEvents;
     // What the event commands reach: the person rules over the database and the variables, and the
@@ -149,6 +162,9 @@ private:
     int64_t controlMessages = 0; // received from outside, valid or not
     ReplayPlayer replay;
     std::vector<std::string> pendingShots;
+    std::vector<PlatformMessage> posted; // handled after the next burst of window messages
+    // The screen shake's own sequence: a frame drawn more or less often never shifts the game's.
+    LocalRandom shakeRandom;
 };
 
 // The one application object, or nullptr outside its lifetime.

@@ -1,5 +1,8 @@
 #include "app/GameDatabase.h"
 
+#include "core/Diagnostics.h"
+#include "core/Paths.h"
+#include "data/DataFile.h"
 #include "data/XmlNode.h"
 #include "data/XmlNodeList.h"
 
@@ -18,11 +21,75 @@ Result SystemMessages::Load(const std::string& path) {
         XmlNode msg = list.Item(i);
         std::string name = msg.GetAttrString("name");
         std::string text = msg.GetAttrString("str");
-        if (name.empty() || text.empty())
+        if (name.empty() || text.empty()) {
+            ReportAt(msg, "a Msg needs both \"name\" and \"str\"; this one is skipped");
             continue;
+        }
+        if (table.count(name))
+            ReportAt(msg, "Msg \"" + name + "\" is defined again and replaces the earlier text");
         table[std::move(name)] = std::move(text);
     }
     return S_OK;
+}
+
+const std::vector<GameDatabase::DataFile>& GameDatabase::StartupFiles() {
+    static const std::vector<DataFile> files = {
+        {"system/SystemMsg.xml", [](GameDatabase& db, const std::string& p) { return db.messages.Load(p); },
+         false},
+        {"Data/Skill.xml", [](GameDatabase& db, const std::string& p) { return db.skills.Load(p); }, true},
+        {"Data/TypeName.xml",
+         [](GameDatabase& db, const std::string& p) { return db.itemRegistry.Types().Load(p); }, true},
+        {"Data/Item.xml",
+         [](GameDatabase& db, const std::string& p) {
+             const Result r = db.itemRegistry.LoadItems(p);
+             db.SetItemLookup(&db.itemRegistry);
+             return r;
+         },
+         true},
+        {"Data/Job.xml", [](GameDatabase& db, const std::string& p) { return db.jobs.Load(p); }, true},
+        {"Data/PasonFiles.xml", [](GameDatabase& db, const std::string& p) { return db.pasons.Load(p); },
+         true},
+        // The cursor, gauges and digits: the windows cannot draw without them.
+        {"System/SystemPlane.xml",
+         [](GameDatabase& db, const std::string& p) {
+             return db.systemPlanes.LoadFile(db.Sources(), p, false);
+         },
+         true},
+        // Without formations, armies stand where they are put.
+        {"Data/ArmyFormation.xml",
+         [](GameDatabase& db, const std::string& p) { return db.formations.Load(p); }, false},
+    };
+    return files;
+}
+
+Result GameDatabase::LoadStartupFiles(bool stopAtRequired) {
+    // Names in the definitions are checked against the tables read before them.
+    itemRegistry.SetCatalogues({&skills, nullptr});
+    jobs.SetCatalogues({&skills, &itemRegistry});
+    pasons.SetCatalogues({&skills, &itemRegistry});
+    Result failure = S_OK;
+    for (const DataFile& file : StartupFiles()) {
+        const std::string path = file.path;
+        const Result r = file.load(*this, path);
+        if (r == S_OK)
+            continue;
+        // The reader names what it found wrong; a file it could not open is named here.
+        const std::string reason = XmlNode::LastError();
+        if (!FileExists(path))
+            ReportProblem(path, 0, file.required ? "missing" : "missing; its table stays empty");
+        else if (Failed(r))
+            ReportProblem(path, 0,
+                          "cannot be read" + (reason.empty() ? std::string() : ": " + reason) +
+                              (file.required ? "" : "; its table stays empty"));
+        if (file.required && Failed(r)) {
+            if (stopAtRequired)
+                return r;
+            failure = r;
+        }
+    }
+    jobs.CheckReferences();
+    pasons.CheckReferences(jobs);
+    return failure;
 }
 
 std::string SystemMessages::Find(std::string_view name) const {

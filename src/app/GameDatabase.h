@@ -7,6 +7,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/Result.h"
 #include "data/ResourceCache.h"
@@ -41,6 +42,22 @@ private:
 
 class GameDatabase {
 public:
+    // One data file the game loads at start-up: its path, its reader, and whether start-up stops
+    // without it.
+    struct DataFile {
+        const char* path;
+        Result (*load)(GameDatabase& database, const std::string& path);
+        bool required;
+    };
+    // The start-up data files in loading order: system messages, skills, item types, items, jobs,
+    // persons, system planes, formations.
+    static const std::vector<DataFile>& StartupFiles();
+    // Loads every start-up file, reporting each that fails (with its reason) into the diagnostics
+    // sink, then checks the references between the tables. The first failure of a required file
+    // stops the loading (`stopAtRequired`; the data checker reads on) and is returned; an optional
+    // one leaves its table empty. The system planes need the texture cache's device (SetDevice).
+    Result LoadStartupFiles(bool stopAtRequired = true);
+
     std::mutex& Lock() { return lock; }
     SystemMessages& Messages() { return messages; }
     const SystemMessages& Messages() const { return messages; }
@@ -92,7 +109,7 @@ private:
     XmlDocumentCache documents{LoadXmlDocument};
     TextureCache textures;
     PlaneFileCache planeFiles{&textures};
-    FaceCache faces{PlaneSources{&textures, &planeFiles}}; // goes before the caches it reads from
+    FaceCache faces{PlaneSources{&textures, &planeFiles}};   // goes before the caches it reads from
     CharaCache charas{PlaneSources{&textures, &planeFiles}}; // its worker stops first
     PolyModelCache models{&textures};
 };

@@ -1,37 +1,23 @@
 #pragma once
-// The battle field used in battle mode and on the event stage. Filled by the battle subsystem.
+// The battle field: the battle (mode 1) and the event stage (mode 2), a battle field used for
+// scripted scenes. It holds no land, parties or units yet: entering, leaving and stepping it change
+// nothing, and it draws nothing under the windows.
 #include <cstdint>
 
-#include "core/Result.h"
-#include "platform/InputState.h"
+#include "ui/GameMode.h"
 
 namespace banneret {
 
-class GraphicsDevice;
-class XmlNode;
-
-class BattleField {
+class BattleField final : public GameMode {
 public:
-    // Nothing to set up yet: S_FALSE.
-    Result Init(GraphicsDevice& device) {
-        (void)device;
-        return S_FALSE;
-    }
-    // "Battle" section of the system file.
-    void ReadSection(const XmlNode& section) { (void)section; }
-    // Mode change: the battle resets what a mode change drops, then hears the new mode.
-    void ResetForModeChange() {}
-    void ModeChanged(int32_t mode) { (void)mode; }
-    void Update() {}
-    Result Render(InputState& input) {
-        (void)input;
-        return S_FALSE;
-    }
-    bool KeyDown(int32_t key, bool repeat) {
-        (void)key;
-        (void)repeat;
-        return false;
-    }
+    const char* SectionName() const override { return "Battle"; }
+    void Enter(int32_t mode) override { current = mode; }
+    void Leave() override { current = -1; }
+    // The mode the field serves now (1 or 2), or -1 while another mode runs.
+    int32_t CurrentMode() const { return current; }
+
+private:
+    int32_t current = -1;
 };
 
 } // namespace banneret

@@ -26,6 +26,11 @@ int Random::Next() {
     return static_cast<int>((next >> 16) & 0x7FFFu);
 }
 
+int LocalRandom::Next() {
+    state = Step(state);
+    return static_cast<int>((state >> 16) & 0x7FFFu);
+}
+
 int Rand() {
     return Random::Next();
 }

@@ -17,6 +17,19 @@ public:
     static int Next();
 };
 
+// A sequence of its own with the same steps, for what must not shift the game's sequence (the
+// screen shake draws as often as frames are drawn). Not thread-safe.
+class LocalRandom {
+public:
+    explicit LocalRandom(uint32_t seed = 1) : state(seed) {}
+    void Seed(uint32_t seed) { state = seed; }
+    // 0 .. 32767.
+    int Next();
+
+private:
+    uint32_t state;
+};
+
 // Shortcut for Random::Next().
 int Rand();
 

@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "core/Paths.h"
+#include "data/DataFile.h"
 #include "data/XmlNode.h"
 #include "data/XmlNodeList.h"
 
@@ -66,10 +67,8 @@ void LoadLabelOverrides(const std::string& path) {
     if (!FileExists(path))
         return;
     XmlNode root;
-    if (Failed(root.Load(path))) {
-        std::fprintf(stderr, "%s: not a readable XML file; built-in texts kept\n", path.c_str());
-        return;
-    }
+    if (Failed(LoadDataFile(path, root, false)))
+        return; // reported; the built-in texts are kept
     XmlNodeList list;
     if (Failed(list.SelectNodes(root, "Label")))
         return;
@@ -78,9 +77,11 @@ void LoadLabelOverrides(const std::string& path) {
         XmlNode label = list.Item(i);
         std::string key = label.GetAttrString("key");
         if (key.empty()) {
-            std::fprintf(stderr, "%s: Label %d has no key\n", path.c_str(), static_cast<int>(i + 1));
+            ReportAt(label, "a Label needs a \"key\"");
             continue;
         }
+        if (!IsKnownLabel(key))
+            ReportAt(label, "no fixed text has the key \"" + key + "\"");
         overrides[key] = label.GetAttrString("text");
     }
 }

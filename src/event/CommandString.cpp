@@ -9,9 +9,11 @@
 #include "core/Result.h"
 #include "core/SlashList.h"
 #include "event/CommandArgs.h"
+#include "event/EventCheck.h"
 #include "event/EventContext.h"
 #include "event/EventManager.h"
 #include "event/RosterEdits.h"
+#include "event/StandardCommands.h"
 #include "game/GameValue.h"
 #include "game/GameVariables.h"
 #include "game/ItemRegistry.h"
@@ -22,12 +24,21 @@
 #include "platform/GameClock.h"
 #include "ui/GameWindowManager.h"
 #include "ui/SlotWindow.h"
+#include "ui/WindowTypeRegistry.h"
 
 namespace banneret {
 
 namespace {
 
-using Tokens = std::vector<std::string>;
+// The tokens joined again, for messages.
+std::string JoinSlash(const CommandTokens& tokens) {
+    std::string text;
+    for (size_t i = 0; i < tokens.size(); ++i)
+        text += (i ? "/" : "") + tokens[i];
+    return text;
+}
+
+using Tokens = CommandTokens;
 
 // A missing token reads as the empty text.
 const std::string& Arg(const Tokens& tokens, size_t index) {
@@ -111,6 +122,19 @@ bool WindowVerb(const Tokens& t, EventContext& c) {
     }
     // "filter" talks to the field window of the world view, which arrives with it.
     return false;
+}
+
+// A menu named by "window/comwnd/<menu>" is a window definition; a type opened by "window/show" or
+// "window/new" is a registered window type.
+void CheckWindowVerb(const Tokens& t, const XmlNode& at, EventCheck& check) {
+    const std::string& sub = Arg(t, 1);
+    const std::string& name = Arg(t, 2);
+    if (name.size() > 1 && name[0] == '=')
+        return;
+    if (sub == "comwnd" && !name.empty() && !check.HasWindowDefinition(name))
+        check.Report(at, "command \"" + JoinSlash(t) + "\": no window definition \"" + name + "\"");
+    if ((sub == "show" || sub == "new") && !IsWindowType(name))
+        check.Report(at, "command \"" + JoinSlash(t) + "\": no window type \"" + name + "\"");
 }
 
 // --- "data" -----------------------------------------------------------------------------------------
@@ -321,20 +345,16 @@ bool RunCommandString(std::string_view text, EventContext& context) {
         for (std::string& token : tokens)
             if (token.size() > 1 && token[0] == '=')
                 token = context.variables->ResolveReference(token);
-    const std::string& verb = tokens[0];
-    if (verb == "window")
-        return WindowVerb(tokens, context);
-    if (verb == "data")
-        return DataVerb(tokens, context);
-    if (verb == "ex")
-        return ExVerb(tokens, context);
-    if (verb == "param")
-        return ParamVerb(tokens, context);
-    if (verb == "tutorial")
-        return TutorialVerb(tokens, context);
-    // "world", "battle" and "landedit" drive the world view, the battle and the land editor; they
-    // are unknown until those exist.
-    return false;
+    const CommandVerb* verb = context.events ? context.events->FindVerb(tokens[0]) : nullptr;
+    return verb && verb->run(tokens, context);
+}
+
+void RegisterStandardVerbs(EventManager& manager) {
+    manager.RegisterVerb("window", {WindowVerb, CheckWindowVerb});
+    manager.RegisterVerb("data", {DataVerb, nullptr});
+    manager.RegisterVerb("ex", {ExVerb, nullptr});
+    manager.RegisterVerb("param", {ParamVerb, nullptr});
+    manager.RegisterVerb("tutorial", {TutorialVerb, nullptr});
 }
 
 } // namespace banneret

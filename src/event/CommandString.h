@@ -13,7 +13,8 @@ struct EventContext;
 
 // Splits at "/" keeping empty tokens (the text "" gives no tokens).
 std::vector<std::string> SplitCommandString(std::string_view text);
-// Parses and runs one command string; false for an empty text or an unknown verb.
+// Parses and runs one command string through the verbs registered with the context's event manager;
+// false for an empty text, an unknown verb or without an event manager.
 bool RunCommandString(std::string_view text, EventContext& context);
 
 } // namespace banneret

@@ -13,6 +13,7 @@
 #include "data/XslProcessor.h"
 #include "data/XslTemplate.h"
 #include "event/CommandString.h"
+#include "event/EventCheck.h"
 #include "event/EventContext.h"
 #include "event/EventManager.h"
 #include "event/StandardCommands.h"
@@ -140,6 +141,10 @@ public:
         context.events->ExecuteChildren(element);
         return true;
     }
+    void Check(const XmlNode& element, EventCheck& check) const override {
+        check.CheckCommandString(element, element.GetAttrString("com"));
+        check.CheckChildren(element);
+    }
 };
 
 // "LoadEvent": another event file, nested in the current execution.
@@ -148,6 +153,9 @@ public:
     const char* Name() const override { return "LoadEvent"; }
     bool Execute(const XmlNode& element, EventContext& context) override {
         return Succeeded(context.events->RunFile(element.GetAttrString("path")));
+    }
+    void Check(const XmlNode& element, EventCheck& check) const override {
+        check.CheckEventFile(element, "path");
     }
 };
 
@@ -183,6 +191,10 @@ public:
             return false;
         context.events->ExecuteElement(output);
         return true;
+    }
+    // The children are the stylesheet's input, not commands.
+    void Check(const XmlNode& element, EventCheck& check) const override {
+        check.CheckEventFile(element, "path");
     }
 
 private:

@@ -9,6 +9,7 @@
 
 namespace banneret {
 
+class EventCheck;
 class XmlNode;
 struct EventContext;
 
@@ -20,6 +21,9 @@ public:
     virtual bool Execute(const XmlNode& element, EventContext& context) = 0;
     // The element name the handler answers to, as spelled in event files.
     virtual const char* Name() const = 0;
+    // Checks one element for the data checker: the names it refers to, then the children it runs.
+    // By default every child is a command of its own.
+    virtual void Check(const XmlNode& element, EventCheck& check) const;
 };
 
 // One pending watcher, made per executed element of an event-object kind.

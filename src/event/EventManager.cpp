@@ -1,7 +1,9 @@
 #include "event/EventManager.h"
 
+#include "core/JsonWriter.h"
 #include "data/ResourceCache.h"
 #include "data/XmlNodeList.h"
+#include "event/EventCheck.h"
 #include "event/StandardCommands.h"
 #include "game/GameVariables.h"
 #include "game/ResolvingNode.h"
@@ -26,7 +28,75 @@ private:
     int32_t level;
 };
 
+// The names of the event language. Each subsystem registers the handlers of its names; a name of
+// this table that nothing registered is "not available" in this build.
+struct LanguageName {
+    const char* name;
+    LanguageKind kind;
+};
+constexpr LanguageName LanguageNames[] = {
+    // Commands.
+    {"Event", LanguageKind::Command},
+    {"ChkFlg", LanguageKind::Command},
+    {"Choice", LanguageKind::Command},
+    {"List", LanguageKind::Command},
+    {"Rnd", LanguageKind::Command},
+    {"Param", LanguageKind::Command},
+    {"Command", LanguageKind::Command},
+    {"LoadEvent", LanguageKind::Command},
+    {"CallTrans", LanguageKind::Command},
+    {"UserData", LanguageKind::Command},
+    {"Mode", LanguageKind::Command},
+    {"Shop", LanguageKind::Command},
+    {"Sound", LanguageKind::Command},
+    {"Cache", LanguageKind::Command},
+    {"ZoomIn", LanguageKind::Command},
+    {"Msg", LanguageKind::Command},
+    {"Window", LanguageKind::Command},
+    {"Title", LanguageKind::Command},
+    {"Popup", LanguageKind::Command},
+    {"Powered", LanguageKind::Command},
+    {"Tutorial", LanguageKind::Command},
+    {"Paty", LanguageKind::Command},
+    {"Move", LanguageKind::Command},
+    {"Bat", LanguageKind::Command},
+    {"Land", LanguageKind::Command},
+    {"Poly", LanguageKind::Command},
+    {"AddLine", LanguageKind::Command},
+    {"Result", LanguageKind::Command},
+    // Event objects (watchers).
+    {"Delay", LanguageKind::Object},
+    {"Timer", LanguageKind::Object},
+    {"Act", LanguageKind::Object},
+    {"MAct", LanguageKind::Object},
+    {"State", LanguageKind::Object},
+    {"Count", LanguageKind::Object},
+    {"Range", LanguageKind::Object},
+    {"Tres", LanguageKind::Object},
+    {"House", LanguageKind::Object},
+    // Command-string verbs.
+    {"window", LanguageKind::Verb},
+    {"data", LanguageKind::Verb},
+    {"ex", LanguageKind::Verb},
+    {"param", LanguageKind::Verb},
+    {"tutorial", LanguageKind::Verb},
+    {"world", LanguageKind::Verb},
+    {"battle", LanguageKind::Verb},
+    {"landedit", LanguageKind::Verb},
+};
+
+const LanguageName* FindLanguageName(const std::string& name, LanguageKind kind) {
+    for (const LanguageName& entry : LanguageNames)
+        if (entry.kind == kind && name == entry.name)
+            return &entry;
+    return nullptr;
+}
+
 } // namespace
+
+void EventCommand::Check(const XmlNode& element, EventCheck& check) const {
+    check.CheckChildren(element);
+}
 
 void EventObject::Tick(EventContext& c) {
     // Over a snapshot: a check may clear this kind (a mode change) or start new instances.
@@ -57,12 +127,14 @@ EventManager::EventManager(EventContext c) : context(c) {
     RegisterControlCommands(*this);
     RegisterGameCommands(*this);
     RegisterWindowCommands(*this);
+    RegisterStandardVerbs(*this);
 }
 
 EventManager::~EventManager() {
     pending.clear();
     objects.clear();
     commands.clear();
+    verbs.clear();
 }
 
 void EventManager::SetContext(const EventContext& c) {
@@ -181,6 +253,84 @@ void EventManager::RegisterObject(std::unique_ptr<EventObject> object) {
 EventCommand* EventManager::FindCommand(const std::string& name) const {
     auto it = commands.find(name);
     return it == commands.end() ? nullptr : it->second.get();
+}
+
+void EventManager::RegisterVerb(const std::string& name, CommandVerb verb) {
+    if (name.empty() || !verb.run)
+        return;
+    verbs[name] = std::move(verb);
+}
+
+const CommandVerb* EventManager::FindVerb(const std::string& name) const {
+    auto it = verbs.find(name);
+    return it == verbs.end() ? nullptr : &it->second;
+}
+
+std::vector<LanguageEntry> EventManager::Language() const {
+    std::vector<LanguageEntry> entries;
+    for (const LanguageName& name : LanguageNames) {
+        bool available = false;
+        switch (name.kind) {
+        case LanguageKind::Command:
+            available = commands.count(name.name) && !objects.count(name.name);
+            break;
+        case LanguageKind::Object:
+            available = objects.count(name.name) > 0;
+            break;
+        case LanguageKind::Verb:
+            available = verbs.count(name.name) > 0;
+            break;
+        }
+        entries.push_back({name.name, name.kind, available});
+    }
+    // Names a subsystem brought that the table does not list.
+    for (const auto& [name, command] : commands) {
+        const LanguageKind kind = objects.count(name) ? LanguageKind::Object : LanguageKind::Command;
+        if (!FindLanguageName(name, kind))
+            entries.push_back({name, kind, true});
+    }
+    for (const auto& [name, verb] : verbs)
+        if (!FindLanguageName(name, LanguageKind::Verb))
+            entries.push_back({name, LanguageKind::Verb, true});
+    return entries;
+}
+
+void EventManager::CheckElement(const XmlNode& element, EventCheck& check) const {
+    const std::string name = element.GetName();
+    if (const EventCommand* command = FindCommand(name)) {
+        command->Check(element, check);
+        return;
+    }
+    if (FindLanguageName(name, LanguageKind::Command) || FindLanguageName(name, LanguageKind::Object))
+        check.Report(element, "command \"" + name + "\" is not available in this build and is skipped");
+    else
+        check.Report(element, "unknown command \"" + name + "\" is skipped");
+}
+
+void EventManager::CheckCommandString(const CommandTokens& tokens, const std::string& text, const XmlNode& at,
+                                      EventCheck& check) const {
+    if (tokens.empty())
+        return;
+    const std::string& verb = tokens[0];
+    if (verb.size() > 1 && verb[0] == '=')
+        return; // read from a variable when it runs
+    if (const CommandVerb* handler = FindVerb(verb)) {
+        if (handler->check)
+            handler->check(tokens, at, check);
+        return;
+    }
+    if (FindLanguageName(verb, LanguageKind::Verb))
+        check.Report(at, "command \"" + text + "\": verb \"" + verb + "\" is not available in this build");
+    else
+        check.Report(at, "command \"" + text + "\": unknown verb \"" + verb + "\"");
+}
+
+void EventManager::WriteDump(JsonWriter& json) const {
+    json.Key("queue");
+    json.BeginArray();
+    for (const XmlNode& node : pending)
+        json.String(node.GetName());
+    json.EndArray();
 }
 
 std::vector<std::string> EventManager::PendingNames() const {

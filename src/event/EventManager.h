@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -17,6 +18,29 @@
 #include "event/EventContext.h"
 
 namespace banneret {
+
+class EventCheck;
+class JsonWriter;
+
+// The tokens of a command string: the verb, usually a sub-verb, then the arguments.
+using CommandTokens = std::vector<std::string>;
+
+// A command-string verb: what it does, and the rules the data checker applies to a command string
+// of it (may be empty: any such string passes).
+struct CommandVerb {
+    std::function<bool(const CommandTokens& tokens, EventContext& context)> run;
+    std::function<void(const CommandTokens& tokens, const XmlNode& at, EventCheck& check)> check;
+};
+
+// What a name of the event language is.
+enum class LanguageKind { Command, Object, Verb };
+
+// One name of the event language and whether this build handles it.
+struct LanguageEntry {
+    std::string name;
+    LanguageKind kind = LanguageKind::Command;
+    bool available = false;
+};
 
 class EventManager {
 public:
@@ -51,10 +75,24 @@ public:
     void ClearObjects();
     void ClearQueue();
 
-    // Owned handlers. A later handler of the same name replaces (and destroys) the earlier.
+    // Owned handlers. A later handler of the same name replaces (and destroys) the earlier. Every
+    // subsystem registers its commands, event objects and verbs at start-up.
     void Register(std::unique_ptr<EventCommand> command);
     void RegisterObject(std::unique_ptr<EventObject> object);
     EventCommand* FindCommand(const std::string& name) const;
+    void RegisterVerb(const std::string& name, CommandVerb verb);
+    const CommandVerb* FindVerb(const std::string& name) const;
+
+    // The event language: every command, event object and command-string verb, handled or not. The
+    // names the language has that no subsystem of this build handles are listed as not available.
+    std::vector<LanguageEntry> Language() const;
+    // Checks one element as a command (the data checker): its handler's rules, or a problem for a
+    // name that nothing handles.
+    void CheckElement(const XmlNode& element, EventCheck& check) const;
+    // Checks a command string written at `at`: a verb that nothing handles is a problem; a known
+    // verb applies its own rules.
+    void CheckCommandString(const CommandTokens& tokens, const std::string& text, const XmlNode& at,
+                            EventCheck& check) const;
 
     void Lock() { lockCount.fetch_add(1); }
     void Unlock() { lockCount.fetch_sub(1); }
@@ -62,6 +100,8 @@ public:
     int32_t Depth() const { return depth.load(); }
     // The names of the pending elements, front first (the state dump).
     std::vector<std::string> PendingNames() const;
+    // The state dump's key "queue": the pending elements' names, front first.
+    void WriteDump(JsonWriter& json) const;
     int32_t PendingCount() const { return static_cast<int32_t>(pending.size()); }
     // Elements executed since start (the benchmark).
     int64_t Executed() const { return executed; }
@@ -73,6 +113,7 @@ private:
     std::atomic<int32_t> lockCount{0};
     std::map<std::string, std::unique_ptr<EventCommand>> commands;
     std::map<std::string, EventObject*> objects;
+    std::map<std::string, CommandVerb> verbs;
     std::deque<XmlNode> pending;
     std::atomic<int32_t> depth{0};
     int64_t executed = 0;

@@ -11,6 +11,7 @@
 #include "data/XmlNode.h"
 #include "data/XmlNodeList.h"
 #include "event/CommandArgs.h"
+#include "event/EventCheck.h"
 #include "event/EventCommand.h"
 #include "event/EventContext.h"
 #include "event/EventManager.h"
@@ -48,6 +49,22 @@ std::vector<ResolvingNode> ResolvingChildren(const XmlNode& element, const char*
 }
 
 // --- "UserData" -------------------------------------------------------------------------------------
+
+} // namespace
+
+void CheckMenuItem(const XmlNode& item, EventCheck& check) {
+    check.CheckEventFile(item, "event");
+    const std::string com = item.GetAttrString("com");
+    if (!com.empty())
+        check.CheckCommandString(item, com);
+    const std::string tex = item.GetAttrString("tex");
+    if (!tex.empty() && tex[0] != '=' && !check.HasPicture(tex))
+        check.Report(item, "picture \"" + tex + "\" is neither a system plane nor a file");
+    if (tex.empty() && item.GetAttrString("name").empty())
+        check.Report(item, "a menu item needs a \"name\" (its caption) or a \"tex\" (its picture)");
+}
+
+namespace {
 
 class UserDataCommand final : public EventCommand {
 public:
@@ -104,6 +121,19 @@ private:
         // first party with room.
         Roster(vars, *c.rules, *c.items, *c.shop).AddPerson(person, member.GetAttrInt("inpaty") != 0);
     }
+
+public:
+    // The "Member" children name persons and jobs; they and the "Get" children are not commands.
+    void Check(const XmlNode& element, EventCheck& check) const override {
+        XmlNodeList members;
+        if (Failed(members.SelectNodes(element, "Member")))
+            return;
+        for (int32_t i = 0; i < members.Count(); ++i) {
+            const XmlNode member = members.Item(i);
+            check.CheckNameList(member, "pason", &EventCheck::HasPerson, "person");
+            check.CheckNameList(member, "job", &EventCheck::HasJob, "job");
+        }
+    }
 };
 
 // --- "Mode" -----------------------------------------------------------------------------------------
@@ -129,6 +159,11 @@ public:
         if (c.app->Mode() == mode)
             return false;
         return c.app->SetMode(mode);
+    }
+    void Check(const XmlNode& element, EventCheck& check) const override {
+        const std::string mode = element.GetAttrString("mode");
+        if (mode != "none" && ModeOf(mode) < 0 && !(mode.size() > 1 && mode[0] == '='))
+            check.Report(element, "mode \"" + mode + "\" is none of world, battle, event, none");
     }
 };
 
@@ -174,6 +209,15 @@ public:
         }
         return true;
     }
+    // Each name to hire is a person or a job.
+    void Check(const XmlNode& element, EventCheck& check) const override {
+        const std::string employ = element.GetAttrString("employ");
+        if (employ.empty() || employ[0] == '=')
+            return;
+        for (std::string_view piece : SplitSlash(employ))
+            if (!piece.empty() && !check.HasPerson(piece) && !check.HasJob(piece))
+                check.Report(element, "\"" + std::string(piece) + "\" to hire is neither a person nor a job");
+    }
 };
 
 // --- "Sound" ----------------------------------------------------------------------------------------
@@ -196,6 +240,14 @@ public:
         if (!wave.empty())
             c.sounds->Play(wave);
         return true;
+    }
+    void Check(const XmlNode& element, EventCheck& check) const override {
+        const std::string bgm = element.GetAttrString("bgm");
+        const std::string wave = element.GetAttrString("wave");
+        if (!bgm.empty() && bgm[0] != '=' && !check.HasMusic(bgm))
+            check.Report(element, "music \"" + bgm + "\" is not in System/BGMDefine.xml");
+        if (!wave.empty() && wave[0] != '=' && !check.HasSound(wave))
+            check.Report(element, "sound \"" + wave + "\" is not in System/WaveDefine.xml");
     }
 };
 
@@ -274,6 +326,10 @@ public:
             return false;
         return c.windows->OpenMessage(SpeakerOf(element, c).Get(), element);
     }
+    void Check(const XmlNode& element, EventCheck& check) const override {
+        check.CheckFace(element);
+        check.CheckAnswers(element);
+    }
 };
 
 class WindowCommand final : public EventCommand {
@@ -293,6 +349,13 @@ public:
             }
         }
         return c.windows->OpenCommandWindowFromElement(element);
+    }
+    // The "Plane" children are menu items.
+    void Check(const XmlNode& element, EventCheck& check) const override {
+        XmlNodeList items;
+        if (Succeeded(items.SelectNodes(element, "Plane")))
+            for (int32_t i = 0; i < items.Count(); ++i)
+                CheckMenuItem(items.Item(i), check);
     }
 };
 

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "core/Paths.h"
+#include "data/DataFile.h"
 #include "data/XmlNode.h"
 #include "data/XmlNodeList.h"
 
@@ -10,8 +12,8 @@ namespace banneret {
 bool KeyEventTable::Load(const std::string& path) {
     bindings.clear();
     XmlNode root;
-    if (Failed(root.Load(path)))
-        return false;
+    if (Failed(LoadDataFile(path, root, false)))
+        return false; // a broken file is reported; without one no key is bound
     XmlNodeList children;
     if (Failed(children.ChildNodes(root)))
         return true;
@@ -23,10 +25,11 @@ bool KeyEventTable::Load(const std::string& path) {
         const int32_t key = entry.GetAttrInt("key");
         std::string file = entry.GetAttrString("path");
         if (key <= 0 || file.empty()) {
-            std::fprintf(stderr, "%s:%d: an Event needs a \"key\" above 0 and a \"path\"; skipped\n",
-                         path.c_str(), entry.GetLine());
+            ReportAt(entry, "a key binding needs a \"key\" above 0 and a \"path\"; this one is skipped");
             continue;
         }
+        if (file[0] != '=' && !FileExists(file))
+            ReportAt(entry, "event file \"" + file + "\" not found");
         bindings[key] = std::move(file); // a later entry of the same key wins
     }
     return true;

@@ -4,7 +4,9 @@
 #include <string>
 
 #include "data/XmlNode.h"
+#include "data/XmlNodeList.h"
 #include "event/CommandArgs.h"
+#include "event/EventCheck.h"
 #include "event/EventCommand.h"
 #include "event/EventContext.h"
 #include "event/EventManager.h"
@@ -39,6 +41,7 @@ public:
             return false;
         return c.windows->OpenPopup(SpeakerOf(element, c).Get(), element);
     }
+    void Check(const XmlNode& element, EventCheck& check) const override { check.CheckFace(element); }
 };
 
 class PoweredCommand final : public EventCommand {
@@ -47,6 +50,17 @@ public:
 
     bool Execute(const XmlNode& element, EventContext& c) override {
         return c.windows && c.windows->OpenPowered(element);
+    }
+    // The "Tag" children are the overlay's pictures and texts.
+    void Check(const XmlNode& element, EventCheck& check) const override {
+        XmlNodeList tags;
+        if (Succeeded(tags.SelectNodes(element, "Tag")))
+            for (int32_t i = 0; i < tags.Count(); ++i) {
+                const XmlNode tag = tags.Item(i);
+                const std::string tex = tag.GetAttrString("tex");
+                if (!tex.empty() && tex[0] != '=' && !check.HasPicture(tex))
+                    check.Report(tag, "picture \"" + tex + "\" is neither a system plane nor a file");
+            }
     }
 };
 
@@ -82,6 +96,13 @@ public:
         if (c.events)
             c.events->ExecuteChildren(element);
         return true;
+    }
+    // A balloon's children are its answers; with "check" the children are commands.
+    void Check(const XmlNode& element, EventCheck& check) const override {
+        if (element.GetAttrString("check").empty())
+            check.CheckAnswers(element);
+        else
+            check.CheckChildren(element);
     }
 };
 

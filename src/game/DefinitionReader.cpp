@@ -5,20 +5,16 @@
 
 #include "core/Number.h"
 #include "core/Utf8.h"
+#include "data/DataFile.h"
 #include "data/XmlNode.h"
 #include "data/XmlNodeList.h"
+#include "game/ItemLookup.h"
+#include "game/SkillRegistry.h"
 
 namespace banneret {
 
 void DefinitionReader::Report(const XmlNode& node, std::string_view message) {
-    const std::string& path = node.DocumentPath();
-    int32_t line = node.GetLine();
-    std::string where = path.empty() ? std::string("(data)") : path;
-    if (line > 0)
-        std::fprintf(stderr, "%s: line %d: %.*s\n", where.c_str(), line, static_cast<int>(message.size()),
-                     message.data());
-    else
-        std::fprintf(stderr, "%s: %.*s\n", where.c_str(), static_cast<int>(message.size()), message.data());
+    ReportAt(node, message);
 }
 
 namespace {
@@ -112,6 +108,30 @@ std::vector<int16_t> DefinitionReader::ReadIdList(const XmlNode& node, std::stri
         start = end + 1;
     }
     return ids;
+}
+
+void DefinitionReader::CheckSkillNames(const XmlNode& parent, const DefinitionCatalogues& catalogues) {
+    if (!catalogues.skills)
+        return;
+    XmlNodeList list;
+    if (Failed(list.SelectNodes(parent, "Skill")))
+        return;
+    for (int32_t i = 0; i < list.Count(); ++i) {
+        XmlNode element = list.Item(i);
+        const std::string name = element.GetAttrString("name");
+        if (!name.empty() && catalogues.skills->IdOf(name) < 0)
+            Report(element, "skill \"" + name + "\" is not in the skill list");
+    }
+}
+
+void DefinitionReader::CheckItemIds(const XmlNode& node, std::string_view attr,
+                                    const std::vector<int16_t>& ids, const DefinitionCatalogues& catalogues) {
+    if (!catalogues.items)
+        return;
+    for (int16_t id : ids)
+        if (catalogues.items->ItemKeyOf(id) == 0)
+            Report(node,
+                   "\"" + std::string(attr) + "\": item " + std::to_string(id) + " is not in the item list");
 }
 
 } // namespace banneret

@@ -1,7 +1,7 @@
 #pragma once
 // Shared reading rules of the person and job files: numeric attributes that report bad values,
-// parameter blocks in percent, skill lists and item id lists. A bad value is reported on stderr as
-// "path: line N: what is wrong" and the default stays.
+// parameter blocks in percent, skill lists and item id lists. A bad value is reported to the
+// diagnostics sink as "path:line: what is wrong" and the default stays.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -12,11 +12,20 @@
 
 namespace banneret {
 
+class ItemLookup;
+class SkillRegistry;
 class XmlNode;
+
+// The tables that definitions name, so that a name missing from them is reported where it is
+// written; a null table is not checked.
+struct DefinitionCatalogues {
+    const SkillRegistry* skills = nullptr;
+    const ItemLookup* items = nullptr;
+};
 
 class DefinitionReader {
 public:
-    // Writes "path: line N: message" (or "path: message" without a line) to stderr.
+    // Reports "path:line: message" at the element.
     static void Report(const XmlNode& node, std::string_view message);
 
     // A numeric attribute: true when present and a number (stored in `out`). A present attribute
@@ -35,6 +44,12 @@ public:
     // A "/"-separated list of item ids: decimal integers; pieces that are 0 are dropped, pieces that
     // are not numbers or do not fit 16 bits are reported and dropped.
     static std::vector<int16_t> ReadIdList(const XmlNode& node, std::string_view attr);
+
+    // Reports each Skill child of `parent` whose name the skill catalogue does not know.
+    static void CheckSkillNames(const XmlNode& parent, const DefinitionCatalogues& catalogues);
+    // Reports each id of `ids` (read from `attr` of `node`) that names no item.
+    static void CheckItemIds(const XmlNode& node, std::string_view attr, const std::vector<int16_t>& ids,
+                             const DefinitionCatalogues& catalogues);
 };
 
 } // namespace banneret

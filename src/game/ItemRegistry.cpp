@@ -103,6 +103,7 @@ void ItemRegistry::ParseItem(const XmlNode& element) {
     }
     if (item.help.empty())
         item.help = defaultItem.help;
+    DefinitionReader::CheckSkillNames(element, catalogues);
     XmlNodeList skills;
     if (Succeeded(skills.SelectNodes(element, "Skill"))) {
         for (int32_t i = 0; i < skills.Count() && item.skills.size() < ItemDef::MaxSkills; ++i) {

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "core/Result.h"
+#include "game/DefinitionReader.h"
 #include "game/ItemDef.h"
 #include "game/ItemLookup.h"
 #include "game/TypeNameTable.h"
@@ -45,12 +46,16 @@ public:
     // The price of an item whose price in the file is below 1, from its values and skills.
     static int64_t ComputePrice(const ItemDef& item, int64_t readPrice);
 
+    // The catalogues whose names the definitions are checked against while they are read.
+    void SetCatalogues(const DefinitionCatalogues& c) { catalogues = c; }
+
 private:
     void ParseItem(const XmlNode& element);
 
     TypeNameTable types;
     std::map<int32_t, ItemDef> items;
     ItemDef defaultItem;
+    DefinitionCatalogues catalogues;
 };
 
 } // namespace banneret

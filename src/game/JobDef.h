@@ -32,6 +32,7 @@ struct JobDef {
     std::string logic;
     std::vector<int16_t> defwep;
     std::vector<SkillGrant> skills;
+    int32_t sourceLine = 0; // where the definition was read, for reports about it
 };
 
 } // namespace banneret

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "core/Diagnostics.h"
 #include "data/XmlNode.h"
 #include "data/XmlNodeList.h"
 #include "game/DefinitionReader.h"
@@ -42,6 +43,7 @@ void JobRegistry::LoadFrom(const XmlNode& root) {
 void JobRegistry::ParseJob(const XmlNode& element) {
     JobDef job;
     job.name = element.GetAttrString("name");
+    job.sourceLine = element.GetLine();
     if (job.name.empty()) {
         DefinitionReader::Report(element, "a Job without \"name\" is skipped");
         return;
@@ -66,8 +68,10 @@ void JobRegistry::ParseJob(const XmlNode& element) {
         job.next = ex.GetAttrString("next");
         job.logic = ex.GetAttrString("logic");
         job.defwep = DefinitionReader::ReadIdList(ex, "defwep");
+        DefinitionReader::CheckItemIds(ex, "defwep", job.defwep, catalogues);
     }
     job.skills = DefinitionReader::ReadSkills(element);
+    DefinitionReader::CheckSkillNames(element, catalogues);
 
     if (job.name == "default")
         defaultJob = job;
@@ -90,8 +94,8 @@ void JobRegistry::CheckReferences() const {
                 end = job.next.size();
             std::string target = job.next.substr(start, end - start);
             if (!target.empty() && !Contains(target))
-                std::fprintf(stderr, "%s: job \"%s\" changes class to \"%s\", which is no job\n",
-                             sourcePath.c_str(), name.c_str(), target.c_str());
+                ReportProblem(sourcePath, job.sourceLine,
+                              "job \"" + name + "\" changes class to \"" + target + "\", which is no job");
             start = end + 1;
         }
     }

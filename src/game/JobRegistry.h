@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/Result.h"
+#include "game/DefinitionReader.h"
 #include "game/JobDef.h"
 
 namespace banneret {
@@ -31,12 +32,16 @@ public:
     // Reports (on stderr) class-change targets that name no registered job.
     void CheckReferences() const;
 
+    // The catalogues whose names the definitions are checked against while they are read.
+    void SetCatalogues(const DefinitionCatalogues& c) { catalogues = c; }
+
 private:
     void ParseJob(const XmlNode& element);
 
     std::map<std::string, JobDef, std::less<>> jobs;
     JobDef defaultJob;
     std::string sourcePath = "Data/Job.xml";
+    DefinitionCatalogues catalogues;
 };
 
 } // namespace banneret

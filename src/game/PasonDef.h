@@ -33,6 +33,9 @@ struct PasonDef {
     std::vector<SkillGrant> skills;
     std::vector<int16_t> empeq;  // items equipped when recruited
     std::vector<int16_t> defwep; // innate attacks
+    // Where the definition was read, for reports about it.
+    std::string sourcePath;
+    int32_t sourceLine = 0;
 };
 
 } // namespace banneret

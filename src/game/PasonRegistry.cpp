@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "core/Diagnostics.h"
 #include "data/XmlNode.h"
 #include "data/XmlNodeList.h"
 #include "game/DefinitionReader.h"
@@ -55,6 +56,8 @@ void PasonRegistry::LoadPersons(const XmlNode& root) {
 void PasonRegistry::ParsePason(const XmlNode& element, bool main, bool employ) {
     PasonDef def;
     def.name = element.GetAttrString("name");
+    def.sourcePath = element.DocumentPath();
+    def.sourceLine = element.GetLine();
     if (def.name.empty()) {
         DefinitionReader::Report(element, "a Pason without \"name\" is skipped");
         return;
@@ -79,8 +82,11 @@ void PasonRegistry::ParsePason(const XmlNode& element, bool main, bool employ) {
         def.logic = ex.GetAttrString("logic");
         def.empeq = DefinitionReader::ReadIdList(ex, "empeq");
         def.defwep = DefinitionReader::ReadIdList(ex, "defwep");
+        DefinitionReader::CheckItemIds(ex, "empeq", def.empeq, catalogues);
+        DefinitionReader::CheckItemIds(ex, "defwep", def.defwep, catalogues);
     }
     def.skills = DefinitionReader::ReadSkills(element);
+    DefinitionReader::CheckSkillNames(element, catalogues);
     if (!(def.emprate > 0))
         def.emprate = 1.0f;
 
@@ -127,12 +133,11 @@ void PasonRegistry::CheckReferences(const JobRegistry& jobs) const {
         if (def.name == "default")
             continue;
         if (def.job.empty())
-            std::fprintf(stderr, "Data/PasonFiles.xml: person \"%s\" has no start job\n", def.name.c_str());
+            ReportProblem(def.sourcePath, def.sourceLine, "person \"" + def.name + "\" has no start job");
         else if (!jobs.Contains(def.job))
-            std::fprintf(stderr,
-                         "Data/PasonFiles.xml: person \"%s\" starts as \"%s\", which is no job; "
-                         "the default job is used\n",
-                         def.name.c_str(), def.job.c_str());
+            ReportProblem(def.sourcePath, def.sourceLine,
+                          "person \"" + def.name + "\" starts as \"" + def.job +
+                              "\", which is no job; the default job is used");
     }
 }
 

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "core/Result.h"
+#include "game/DefinitionReader.h"
 #include "game/PasonDef.h"
 
 namespace banneret {
@@ -43,6 +44,9 @@ public:
     // Reports (on stderr) start jobs that name no registered job.
     void CheckReferences(const JobRegistry& jobs) const;
 
+    // The catalogues whose names the definitions are checked against while they are read.
+    void SetCatalogues(const DefinitionCatalogues& c) { catalogues = c; }
+
 private:
     void ParsePason(const XmlNode& element, bool main, bool employ);
 
@@ -52,6 +56,7 @@ private:
     int32_t nextId = 1;
     std::set<int32_t> employable;
     PasonDef defaultDef;
+    DefinitionCatalogues catalogues;
 };
 
 } // namespace banneret

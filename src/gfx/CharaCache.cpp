@@ -1,6 +1,6 @@
 #include "gfx/CharaCache.h"
 
-#include <cstdio>
+#include "core/Diagnostics.h"
 
 namespace banneret {
 
@@ -12,7 +12,7 @@ bool CharaCache::Load(const std::string& name, Ref<CharaSet>& out) {
     Ref<CharaSet> set(new CharaSet);
     const Result r = set->Load(sources, *actions, name);
     for (const std::string& problem : set->Problems())
-        std::fprintf(stderr, "%s\n", problem.c_str());
+        ReportProblemText(problem);
     if (Failed(r))
         return false;
     set->ResolvePoses(*actions);

@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/Diagnostics.h"
 #include "core/SlashList.h"
 
 namespace banneret {
@@ -19,7 +20,7 @@ TextureRegion FaceCache::Get(const std::string& face) {
         it = sets.emplace(set, RegionList{}).first;
         const std::string path = SetPath(set);
         if (Failed(it->second.LoadFile(sources, path, false)))
-            std::fprintf(stderr, "%s: the face set \"%s\" could not be read\n", path.c_str(), set.c_str());
+            ReportProblem(path, 0, "the face set \"" + set + "\" could not be read");
     }
     const RegionList& faces = it->second;
     if (!expression.empty()) {

@@ -1,6 +1,6 @@
 #include "gfx/PolyModelCache.h"
 
-#include <cstdio>
+#include "core/Diagnostics.h"
 
 namespace banneret {
 
@@ -12,8 +12,7 @@ bool PolyModelCache::Load(const std::string& name, Ref<PolyModel>& out) {
     Ref<PolyModel> model = MakeRef<PolyModel>();
     std::string error;
     if (Failed(model->Load(textures, name, &error))) {
-        std::fprintf(stderr, "%s\n",
-                     error.empty() ? ("Poly/" + name + ": cannot be loaded").c_str() : error.c_str());
+        ReportProblemText(error.empty() ? "Poly/" + name + ": cannot be loaded" : error);
         return false;
     }
     out = std::move(model);

@@ -623,7 +623,7 @@ uint32_t RenderDevice::GetTextureStageState(TextureStageState state) const {
 }
 
 void RenderDevice::SetTexture(DeviceTexture* texture) {
-    boundTexture = texture;
+    boundTexture = Ref<DeviceTexture>(texture);
 }
 
 Result RenderDevice::SetRenderTarget(DeviceTexture* target) {

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "core/Math.h"
+#include "core/RefCounted.h"
 #include "core/Result.h"
 #include "gfx/DisplaySettings.h"
 
@@ -198,7 +199,7 @@ public:
     bool LightEnabled() const { return lightEnabled; }
     // The texture of stage 0 (the only stage the game uses); nullptr for none.
     void SetTexture(DeviceTexture* texture);
-    DeviceTexture* GetTexture() const { return boundTexture; }
+    DeviceTexture* GetTexture() const { return boundTexture.Get(); }
     void SetVertexFormat(uint32_t format) { vertexFormat = format; }
     uint32_t GetVertexFormat() const { return vertexFormat; }
 
@@ -265,7 +266,9 @@ private:
     Material material;
     Light light;
     bool lightEnabled = false;
-    DeviceTexture* boundTexture = nullptr;
+    // Held while bound: a texture released by its owner (a window closed while its picture was the
+    // last one drawn) stays valid until another is bound.
+    Ref<DeviceTexture> boundTexture;
     DeviceTexture* renderTarget = nullptr;
     uint32_t vertexFormat = VertexFormat::Xyz;
 

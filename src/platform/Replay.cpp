@@ -1,6 +1,9 @@
 #include "platform/Replay.h"
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "core/Number.h"
 
@@ -45,9 +48,9 @@ int32_t ReplayKeyCode(std::string_view name) {
         int32_t code;
     };
     static constexpr Named names[] = {
-        {"ESC", 27},  {"ESCAPE", 27}, {"SPACE", 32}, {"RETURN", 13}, {"ENTER", 13},  {"TAB", 9},
-        {"BACK", 8},  {"LEFT", 37},   {"UP", 38},    {"RIGHT", 39},  {"DOWN", 40},   {"SHIFT", 16},
-        {"CTRL", 17}, {"PGUP", 33},   {"PGDN", 34},  {"HOME", 36},   {"END", 35},    {"DELETE", 46},
+        {"ESC", 27},  {"ESCAPE", 27}, {"SPACE", 32}, {"RETURN", 13}, {"ENTER", 13}, {"TAB", 9},
+        {"BACK", 8},  {"LEFT", 37},   {"UP", 38},    {"RIGHT", 39},  {"DOWN", 40},  {"SHIFT", 16},
+        {"CTRL", 17}, {"PGUP", 33},   {"PGDN", 34},  {"HOME", 36},   {"END", 35},   {"DELETE", 46},
     };
     for (const Named& k : names)
         if (n == k.name)
@@ -101,12 +104,21 @@ bool ParseReplay(std::string_view text, std::vector<ReplayEvent>& out, std::stri
         auto mouse = [&](MouseMessage kind, int32_t x, int32_t y, int32_t wheel = 0) {
             switch (kind) {
             case MouseMessage::LeftDown:
-            case MouseMessage::LeftDouble: left = true; break;
-            case MouseMessage::LeftUp: left = false; break;
+            case MouseMessage::LeftDouble:
+                left = true;
+                break;
+            case MouseMessage::LeftUp:
+                left = false;
+                break;
             case MouseMessage::RightDown:
-            case MouseMessage::RightDouble: right = true; break;
-            case MouseMessage::RightUp: right = false; break;
-            default: break;
+            case MouseMessage::RightDouble:
+                right = true;
+                break;
+            case MouseMessage::RightUp:
+                right = false;
+                break;
+            default:
+                break;
             }
             ReplayEvent m = ev;
             m.message.type = MessageType::Mouse;
@@ -196,6 +208,38 @@ bool ParseReplay(std::string_view text, std::vector<ReplayEvent>& out, std::stri
 void ReplayPlayer::TakeDue(double nowMs, std::vector<ReplayEvent>& due) {
     while (next < events.size() && events[next].timeMs <= nowMs)
         due.push_back(events[next++]);
+}
+
+bool LoadReplayFile(const std::string& path, std::vector<ReplayEvent>& out, std::string& error) {
+    out.clear();
+    constexpr uintmax_t MaxBytes = 64u << 20;
+    std::error_code ec;
+    const std::filesystem::file_status status = std::filesystem::status(path, ec);
+    if (ec || !std::filesystem::exists(status)) {
+        error = "missing";
+        return false;
+    }
+    if (!std::filesystem::is_regular_file(status)) {
+        error =
+            std::filesystem::is_directory(status) ? "is a folder, not a replay file" : "not a regular file";
+        return false;
+    }
+    const uintmax_t size = std::filesystem::file_size(path, ec);
+    if (ec || size > MaxBytes) {
+        error = ec ? "cannot be read" : "larger than 64 MB";
+        return false;
+    }
+    std::ifstream in(path, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!in && !in.eof()) {
+        error = "cannot be read";
+        return false;
+    }
+    std::vector<ReplayEvent> events;
+    if (!ParseReplay(text, events, error))
+        return false;
+    out = std::move(events);
+    return true;
 }
 
 } // namespace banneret

@@ -33,6 +33,10 @@ struct ReplayEvent {
 // Parses a replay; on failure `error` says "line N: what is wrong" and `out` is left empty.
 bool ParseReplay(std::string_view text, std::vector<ReplayEvent>& out, std::string& error);
 
+// Reads and parses a replay file; on failure `error` says what is wrong ("cannot be read", a folder,
+// or the parse error) and `out` is left empty.
+bool LoadReplayFile(const std::string& path, std::vector<ReplayEvent>& out, std::string& error);
+
 // A key name or number of a replay line as a virtual-key number; 0 when unknown.
 int32_t ReplayKeyCode(std::string_view name);
 

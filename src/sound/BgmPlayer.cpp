@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "core/Diagnostics.h"
+#include "core/JsonWriter.h"
 #include "core/Paths.h"
+#include "data/DataFile.h"
 #include "data/XmlNode.h"
 #include "data/XmlNodeList.h"
 
@@ -33,7 +36,7 @@ Result BgmPlayer::Init(const Options& options) {
         stream.Open(soundFont, device, options.renderThread);
     ApplyTrackVolume();
     if (!FileExists(DefinitionsPath)) {
-        std::fprintf(stderr, "%s: missing; no music is defined\n", DefinitionsPath);
+        ReportProblem(DefinitionsPath, 0, "missing; no music is defined");
         return S_OK;
     }
     LoadTracks(DefinitionsPath);
@@ -43,11 +46,8 @@ Result BgmPlayer::Init(const Options& options) {
 Result BgmPlayer::LoadTracks(const std::string& path) {
     tracks.clear();
     XmlNode root;
-    if (Result r = root.Load(path); Failed(r)) {
-        std::fprintf(stderr, "%s: %s\n", path.c_str(),
-                     FileExists(path) ? ("cannot be read: " + XmlNode::LastError()).c_str() : "missing");
+    if (Result r = LoadDataFile(path, root, true); Failed(r))
         return r;
-    }
     XmlNodeList files;
     files.SelectNodes(root, "File");
     for (int32_t i = 0; i < files.Count(); ++i) {
@@ -72,7 +72,7 @@ Result BgmPlayer::LoadSequence(const std::string& path, Ref<MidiSequence>& out) 
     std::string error;
     Ref<MidiSequence> sequence;
     if (Result r = MidiSequence::Load(path, sequence, &error); Failed(r)) {
-        std::fprintf(stderr, "%s: cannot be played: %s\n", path.c_str(), error.c_str());
+        ReportProblem(path, 0, "cannot be played: " + error);
         return r;
     }
     cache.emplace(path, sequence);
@@ -152,6 +152,13 @@ void BgmPlayer::Shutdown() {
     trackVolume = trackLoopStart = 0;
     cache.clear();
     device = nullptr;
+}
+
+void BgmPlayer::WriteDump(JsonWriter& json) const {
+    json.Key("bgm_volume");
+    json.Int(masterVolume);
+    json.Key("bgm_track");
+    json.String(currentName);
 }
 
 } // namespace banneret

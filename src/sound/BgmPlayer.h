@@ -18,6 +18,8 @@
 
 namespace banneret {
 
+class JsonWriter;
+
 struct BgmTrack {
     std::string path;
     int32_t vol = 0;   // hundredths of a decibel
@@ -59,6 +61,9 @@ public:
     // Stores the master volume and applies it to the playing track at once.
     void SetMasterVolume(int32_t volume);
     int32_t MasterVolume() const noexcept { return masterVolume; }
+    // The state dump's keys: "bgm_volume" (the master volume) and "bgm_track" (the music playing, ""
+    // when none).
+    void WriteDump(JsonWriter& json) const;
     int32_t Volume() const noexcept { return masterVolume; } // the same, by its older name
     // Empties the file cache (the playing track keeps its own copy).
     void ClearCache();

@@ -6,7 +6,11 @@
 #include <chrono>
 #include <cstdio>
 
+#include "core/Diagnostics.h"
+#include "core/JsonWriter.h"
+#include "core/Number.h"
 #include "core/Paths.h"
+#include "data/DataFile.h"
 #include "data/XmlNode.h"
 #include "data/XmlNodeList.h"
 
@@ -55,7 +59,7 @@ Result SoundEffects::Init(const std::string& deviceName) {
     }
     cache.SetDevice(device);
     if (!FileExists(DefinitionsPath)) {
-        std::fprintf(stderr, "%s: missing; no sound effect is defined\n", DefinitionsPath);
+        ReportProblem(DefinitionsPath, 0, "missing; no sound effect is defined");
         return S_OK;
     }
     // A broken definitions file is reported by LoadDefinitions; the game still starts.
@@ -65,17 +69,14 @@ Result SoundEffects::Init(const std::string& deviceName) {
 
 Result SoundEffects::LoadDefinitions(const std::string& path) {
     XmlNode root;
-    if (Result r = root.Load(path); Failed(r)) {
-        std::fprintf(stderr, "%s: %s\n", path.c_str(),
-                     FileExists(path) ? ("cannot be read: " + XmlNode::LastError()).c_str() : "missing");
+    if (Result r = LoadDataFile(path, root, true); Failed(r))
         return r;
-    }
     float value = root.GetAttrFloat("rolloff");
     if (!(value >= 0))
         value = 0;
     if (value > MaxRolloff) {
-        std::fprintf(stderr, "%s: rolloff %g is above %g; %g is used\n", path.c_str(), value, MaxRolloff,
-                     MaxRolloff);
+        ReportAt(root, "rolloff " + FormatNumber(value) + " is above " + FormatNumber(MaxRolloff) + "; " +
+                           FormatNumber(MaxRolloff) + " is used");
         value = MaxRolloff;
     }
     rolloff = value;
@@ -95,6 +96,18 @@ Result SoundEffects::LoadDefinitions(const std::string& path) {
         effect.lastStart = now - effect.interval; // it may start at once
     }
     return S_OK;
+}
+
+bool SoundEffects::IsDefined(const std::string& name) const {
+    int32_t id = 0;
+    {
+        std::lock_guard lock(nameLock);
+        auto it = names.find(name);
+        if (it == names.end())
+            return false;
+        id = it->second;
+    }
+    return effects.count(id) > 0;
 }
 
 int32_t SoundEffects::IdOf(const std::string& name) {
@@ -240,6 +253,11 @@ int32_t SoundEffects::VoiceCount(int32_t id) const {
 int32_t SoundEffects::LastVolume(int32_t id) const {
     auto it = effects.find(id);
     return it == effects.end() ? 0 : it->second.lastVolume;
+}
+
+void SoundEffects::WriteDump(JsonWriter& json) const {
+    json.Key("sound_volume");
+    json.Int(masterVolume);
 }
 
 } // namespace banneret

@@ -23,6 +23,8 @@
 
 namespace banneret {
 
+class JsonWriter;
+
 class SoundEffects {
 public:
     // Milliseconds of the system timer (the start interval does not follow the game clock).
@@ -50,10 +52,14 @@ public:
 
     // The id of a name, assigning the next one when it is new (ids start at 1).
     int32_t IdOf(const std::string& name);
+    // Whether the definitions define an effect of that name.
+    bool IsDefined(const std::string& name) const;
 
     void SetListenerPosition(float x, float y, float z);
     void SetMasterVolume(int32_t volume) { masterVolume = volume; }
     int32_t MasterVolume() const noexcept { return masterVolume; }
+    // The state dump's key "sound_volume" (the master volume of the effects).
+    void WriteDump(JsonWriter& json) const;
 
     // Queues the file of a defined effect for loading ahead; false for an unknown name or no file.
     bool Preload(const std::string& name);

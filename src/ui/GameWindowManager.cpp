@@ -121,6 +121,9 @@ void GameWindowManager::AddInputWindow(BaseWindow* window) {
 }
 
 void GameWindowManager::WriteDump(JsonWriter& json) const {
+    json.Key("window_skin");
+    json.Int(skin.Selected());
+    json.Key("windows");
     json.BeginArray();
     for (const Ref<BaseWindow>& window : windows) {
         json.BeginObject();
@@ -143,6 +146,8 @@ void GameWindowManager::WriteDump(JsonWriter& json) const {
         json.EndObject();
     }
     json.EndArray();
+    json.Key("waiting");
+    json.Int(static_cast<int64_t>(waitingWindows.size()));
 }
 
 } // namespace banneret

@@ -91,7 +91,9 @@ public:
     BaseWindow* HelpTarget() const { return helpTarget.Get(); }
     const std::vector<Ref<BaseWindow>>& WaitingWindows() const { return waitingWindows; }
     const std::vector<Ref<BaseWindow>>& InputWindows() const { return inputWindows; }
-    // The open windows front to back: type, rectangle, layer, hidden and whether each waits.
+    // The state dump's keys of the windows: "window_skin" (the frame set shown, -1 before one is
+    // loaded), "windows" (the open windows front to back: type, rectangle, layer, hidden and whether
+    // each waits) and "waiting" (how many hold up the event script).
     void WriteDump(JsonWriter& json) const;
 
 private:

@@ -1,5 +1,8 @@
 #include "ui/WindowTypeRegistry.h"
 
+#include <mutex>
+#include <utility>
+
 #include "ui/BaseWindow.h"
 #include "ui/ItemListWindow.h"
 #include "ui/MoneyWindow.h"
@@ -11,42 +14,72 @@ namespace banneret {
 
 namespace {
 
-struct WindowType {
-    const char* name;
-    Ref<BaseWindow> (*create)();
-};
-
 template <class W> Ref<BaseWindow> Make() {
     return Ref<BaseWindow>(new W());
 }
 
-// One line per game window type, in the order names are compared. Types join as their windows are
-// built.
-const WindowType Types[] = {
-    {"Money", Make<MoneyWindow>},
-    {"ItemList", Make<ItemListWindow>},
-    {"ShopList", Make<ShopListWindow>},
-    {"Load", Make<LoadWindow>},
-    {"Save", Make<SaveWindow>},
-    {"Buy", Make<TradeWindow>},
-    {"Sell", Make<SellWindow>},
-    {nullptr, nullptr},
+struct Registry {
+    std::mutex lock;
+    std::vector<std::pair<std::string, WindowFactory>> types;
+
+    // The game windows of this folder, in the order names are compared.
+    Registry()
+        : types{
+              {"Money", Make<MoneyWindow>},       {"ItemList", Make<ItemListWindow>},
+              {"ShopList", Make<ShopListWindow>}, {"Load", Make<LoadWindow>},
+              {"Save", Make<SaveWindow>},         {"Buy", Make<TradeWindow>},
+              {"Sell", Make<SellWindow>},
+          } {}
 };
+
+Registry& TheRegistry() {
+    static Registry registry;
+    return registry;
+}
 
 } // namespace
 
+void RegisterWindowType(const std::string& typeName, WindowFactory factory) {
+    if (typeName.empty() || !factory)
+        return;
+    Registry& r = TheRegistry();
+    std::lock_guard hold(r.lock);
+    for (auto& [name, make] : r.types) {
+        if (name == typeName) {
+            make = std::move(factory);
+            return;
+        }
+    }
+    r.types.emplace_back(typeName, std::move(factory));
+}
+
 Ref<BaseWindow> CreateWindowByType(const std::string& typeName) {
-    for (const WindowType& type : Types)
-        if (type.name && typeName == type.name)
-            return type.create();
-    return {};
+    WindowFactory make;
+    {
+        Registry& r = TheRegistry();
+        std::lock_guard hold(r.lock);
+        for (const auto& [name, factory] : r.types)
+            if (name == typeName)
+                make = factory;
+    }
+    return make ? make() : Ref<BaseWindow>();
+}
+
+bool IsWindowType(const std::string& typeName) {
+    Registry& r = TheRegistry();
+    std::lock_guard hold(r.lock);
+    for (const auto& [name, factory] : r.types)
+        if (name == typeName)
+            return true;
+    return false;
 }
 
 std::vector<std::string> WindowTypeNames() {
+    Registry& r = TheRegistry();
+    std::lock_guard hold(r.lock);
     std::vector<std::string> names;
-    for (const WindowType& type : Types)
-        if (type.name)
-            names.push_back(type.name);
+    for (const auto& [name, factory] : r.types)
+        names.push_back(name);
     return names;
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 // The game windows the event script opens by type name ("window/show/<type>", "window/new/<type>").
 // Each type is one window class whose TypeName is the registered name; its size, place and named
-// rectangles come from the window definition of the same name.
+// rectangles come from the window definition of the same name. The windows of ui/ are registered
+// from the start; a subsystem above registers its own types at start-up.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -11,9 +13,14 @@ namespace banneret {
 
 class BaseWindow;
 
+using WindowFactory = std::function<Ref<BaseWindow>()>;
+
+// Registers (or replaces) the factory of a type name. An empty name or factory is ignored.
+void RegisterWindowType(const std::string& typeName, WindowFactory factory);
 // A new window of that type (exact, case-sensitive name), or none for a name not registered.
 Ref<BaseWindow> CreateWindowByType(const std::string& typeName);
-// The registered type names, in table order (the data checker and tests).
+bool IsWindowType(const std::string& typeName);
+// The registered type names, ui's own first, then in the order they were registered.
 std::vector<std::string> WindowTypeNames();
 
 } // namespace banneret

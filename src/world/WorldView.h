@@ -1,25 +1,13 @@
 #pragma once
-// The world map shown in mode 0. Filled by the world subsystem.
-#include "core/Result.h"
+// The world map shown in mode 0. It holds no land, houses or roads yet: entering, leaving and
+// stepping it change nothing, and it draws nothing under the windows.
+#include "ui/GameMode.h"
 
 namespace banneret {
 
-class GraphicsDevice;
-class XmlNode;
-
-class WorldView {
+class WorldView final : public GameMode {
 public:
-    // Nothing to set up yet: S_FALSE.
-    Result Init(GraphicsDevice& device) {
-        (void)device;
-        return S_FALSE;
-    }
-    // "World" section of the system file.
-    void ReadSection(const XmlNode& section) { (void)section; }
-    void EnterMode() {}
-    void LeaveMode() {}
-    void Update() {}
-    Result Render() { return S_FALSE; }
+    const char* SectionName() const override { return "World"; }
 };
 
 } // namespace banneret

@@ -22,7 +22,14 @@ std::vector<std::string> CheckFolder(const std::filesystem::path& dir) {
 
 TEST(DataChecker, ReportsEveryPlantedFault) {
     std::vector<std::string> lines = CheckFolder(test::FixtureDir() / "check" / "broken");
+    // The folder holds no data tables: the game's own readers say what start-up would miss.
     const std::vector<std::string> expected = {
+        "Data/ArmyFormation.xml: missing; its table stays empty",
+        "Data/Item.xml: missing",
+        "Data/Job.xml: missing",
+        "Data/PasonFiles.xml: missing",
+        "Data/Skill.xml: missing",
+        "Data/TypeName.xml: missing",
         "Event/Broken.xml:4: Opening and ending tag mismatch: Mode line 3 and Event",
         "System/GlobalFlg.xml:4: flag \"b\" shares number 1 with \"a\"",
         "System/GlobalFlg.xml:5: flag \"c\" has number 4000, outside 1..2047",
@@ -32,6 +39,7 @@ TEST(DataChecker, ReportsEveryPlantedFault) {
         "System/System.xml:2: the root element needs a \"name\": the game's title",
         "System/SystemMsg.xml:4: Msg \"save\" is defined again and replaces the earlier text",
         "System/SystemMsg.xml:5: a Msg needs both \"name\" and \"str\"; this one is skipped",
+        "System/SystemPlane.xml: missing",
         "System/config.xml:1: \"width\" 100 is outside 320..16384",
         "System/config.xml:1: BGM \"vol\" 500 is outside -10000..0",
     };
@@ -48,6 +56,11 @@ TEST(DataChecker, EventReferences) {
     // fine lines (a known face, a known verb, a comment, a "=" reference) report nothing.
     std::vector<std::string> lines = CheckFolder(test::FixtureDir() / "check" / "events");
     const std::vector<std::string> expected = {
+        "Data/ArmyFormation.xml: missing; its table stays empty",
+        "Data/Item.xml: missing",
+        "Data/Pason.xml:1: person \"Hero\" has no start job",
+        "Data/Skill.xml: missing",
+        "Data/TypeName.xml: missing",
         "Event/Start.xml:2: mode \"battel\" is none of world, battle, event, none",
         "Event/Start.xml:3: sound \"boom\" is not in System/WaveDefine.xml",
         "Event/Start.xml:5: face set \"Hero\" has no \"cry\"; its default is shown",
@@ -60,6 +73,7 @@ TEST(DataChecker, EventReferences) {
         "Event/Start.xml:13: picture \"Tex/none.png\" is neither a system plane nor a file",
         "System/KeyEvents.xml:2: a key binding needs a \"key\" above 0 and a \"path\"; this one is skipped",
         "System/KeyEvents.xml:3: event file \"Event/Missing.xml\" not found",
+        "System/SystemPlane.xml: missing",
         "System/WindowDefine.xml:3: command \"window/comwnd/nowhere\": no window definition \"nowhere\"",
         "System/WindowDefine.xml:4: a menu item needs a \"name\" (its caption) or a \"tex\" (its picture)",
     };
@@ -74,8 +88,17 @@ TEST(DataChecker, ShippedGameIsClean) {
 TEST(DataChecker, MissingRequiredFiles) {
     test::ScratchDir dir;
     std::vector<std::string> lines = CheckFolder(dir.Path());
-    EXPECT_EQ(lines,
-              (std::vector<std::string>{"System/System.xml: missing", "system/SystemMsg.xml: missing"}));
+    EXPECT_EQ(lines, (std::vector<std::string>{
+                         "Data/ArmyFormation.xml: missing; its table stays empty",
+                         "Data/Item.xml: missing",
+                         "Data/Job.xml: missing",
+                         "Data/PasonFiles.xml: missing",
+                         "Data/Skill.xml: missing",
+                         "Data/TypeName.xml: missing",
+                         "System/System.xml: missing",
+                         "System/SystemPlane.xml: missing",
+                         "system/SystemMsg.xml: missing; its table stays empty",
+                     }));
 }
 
 } // namespace

@@ -17,7 +17,8 @@ class StartedGame : public ::testing::Test {
 protected:
     void SetUp() override {
         // The shipped game, with its window locked.
-        std::filesystem::copy(test::SourceDir() / "game", dir.Path(), std::filesystem::copy_options::recursive);
+        std::filesystem::copy(test::SourceDir() / "game", dir.Path(),
+                              std::filesystem::copy_options::recursive);
         std::ifstream in(dir / "System/System.xml");
         std::string system((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         in.close();
@@ -70,6 +71,12 @@ TEST_F(StartedGame, FramesArePacedAndTheClockStopsWhileInactive) {
     app->Frame();
     EXPECT_EQ(app->FramesRun(), 2);
     EXPECT_DOUBLE_EQ(app->Clock().Now(), before);
+    // A window resized or restored in the background stays paused: only an activation resumes it.
+    app->HandleMessage(Message(MessageType::Restored));
+    EXPECT_FALSE(app->Active());
+    ticks += 100;
+    app->Frame();
+    EXPECT_EQ(app->FramesRun(), 2);
 
     app->HandleMessage(Message(MessageType::Activate));
     ticks += 20;
@@ -89,6 +96,34 @@ TEST_F(StartedGame, KeysOfTheApplication) {
     EXPECT_FALSE(app->QuitRequested());
     EXPECT_TRUE(app->HandleMessage(Message(MessageType::KeyDown, 27)));
     EXPECT_TRUE(app->QuitRequested());
+}
+
+TEST_F(StartedGame, NextMessageWaitsUntilTheFileThatAskedHasFinished) {
+    // The list waits on its message; "nextmsg" asks for the message to be clicked away. The rest of
+    // the file runs first: the list goes on only when the posted click is handled.
+    dir.Write("Event/Talk.xml", R"(<Event>
+        <List><Msg msg="Hello."/><Param name="after" com="" val="1"/></List>
+        <Command com="window/nextmsg"><Param name="asked" com="" val="1"/></Command>
+        <Param name="seen" com="" val="=after"/>
+      </Event>)");
+    auto number = [this](const char* name) {
+        return static_cast<int32_t>(app->Variables().GetValue(name).AsNumber());
+    };
+    ASSERT_EQ(app->Events().RunFile("Event/Talk.xml"), S_OK);
+    EXPECT_EQ(number("asked"), 1);
+    EXPECT_EQ(number("seen"), 0); // the list had not gone on inside the file
+    EXPECT_EQ(number("after"), 0);
+    EXPECT_TRUE(app->Windows().HasMessageWindow());
+
+    EXPECT_EQ(app->HandlePostedMessages(), 1);
+    for (int i = 0; i < 10 && number("after") == 0; ++i) {
+        ticks += 20;
+        app->Frame();
+    }
+    EXPECT_EQ(number("after"), 1);
+    EXPECT_FALSE(app->Windows().HasMessageWindow());
+    EXPECT_EQ(app->HandlePostedMessages(), 0); // handled once
+    EXPECT_FALSE(app->PostNextMessage());      // nothing waits: nothing is posted
 }
 
 TEST_F(StartedGame, RenderNeedsAStartedDevice) {

@@ -87,6 +87,7 @@ protected:
         context.graphics = &graphics;
         context.app = &app;
         events = std::make_unique<EventManager>(context);
+        context.events = events.get(); // the verbs live in the manager
     }
     void TearDown() override {
         windows.ClearAll();

@@ -153,7 +153,7 @@ TEST_F(CommandStringTest, WindowShowOpensGameWindowsByType) {
     windows.SetHost(host);
 
     const std::pair<const char*, bool> cases[] = {
-        {"window/show/Money", true}, {"window/new/Money", true}, {"window/show/money", false},
+        {"window/show/Money", true},   {"window/new/Money", true}, {"window/show/money", false},
         {"window/show/Nosuch", false}, {"window/shopitem", true},
     };
     for (const auto& [text, result] : cases)
@@ -386,6 +386,7 @@ TEST_F(CommandStringTest, VerbsWhoseSubsystemIsMissingReportFalse) {
     Own("Ann", "Swordsman", 0);
     EventContext bare;
     bare.variables = &vars;
+    bare.events = events.get();
     const char* failing[] = {
         "window/nomsg",           "window/close",
         "window/nextmsg",         "ex/gameover",
