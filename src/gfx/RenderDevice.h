@@ -153,8 +153,8 @@ public:
 
     // True without a context or after MarkLost until the next reset.
     bool IsLost() const { return context == nullptr || lost; }
-    // Marks the device as needing a reset (a GL context is not lost the way the original device
-    // was; the window manager's flows still run through here).
+    // Marks the device as needing a reset. A GL context is never lost by itself; this lets the
+    // window manager's reset flows run on demand.
     void MarkLost() { lost = true; }
     // With `force` or after MarkLost: managed textures leave GL (they keep their pixels) and every
     // state is set again. E_PENDING without a context.
