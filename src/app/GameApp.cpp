@@ -251,12 +251,13 @@ Result GameApp::Initialise() {
             return r;
         database.Jobs().CheckReferences();
         database.Pasons().CheckReferences(database.Jobs());
-        // The system planes (cursor, gauges, digits): start-up cannot go on without them.
-        const std::string planesPath = "System/SystemPlane.xml";
-        if (Result r = RequireLoaded(database.SystemPlanes().LoadFile(database.Sources(), planesPath, false),
-                                     planesPath);
-            Failed(r))
+        // The system planes (cursor, gauges, digits), read once for the whole game: start-up cannot go
+        // on without them.
+        if (Result r = database.SystemPlanes().LoadFile(database.Sources(), "System/SystemPlane.xml", false);
+            Failed(r)) {
+            std::fprintf(stderr, "%s\n", database.SystemPlanes().LastError().c_str());
             return r;
+        }
         const std::string formationsPath = "Data/ArmyFormation.xml";
         if (Failed(database.Formations().Load(formationsPath)))
             RequireLoaded(E_FAIL, formationsPath); // reported; armies then stand where they are put

@@ -168,8 +168,9 @@ public:
     const Viewport& GetViewport() const { return viewport; }
     const DeviceCaps& Caps() const { return caps; }
 
-    // Clear (and fog) colour, 0xAARRGGBB.
-    void SetClearColour(uint32_t argb);
+    // Clear (and fog) colour, 0xAARRGGBB. The colour is kept either way; S_OK when the device can
+    // draw with it, E_PENDING without a context (it applies once there is one).
+    Result SetClearColour(uint32_t argb);
     uint32_t ClearColour() const { return clearColor; }
     // Linear vertex fog from `start` to `end` in view depth, in the clear colour.
     void SetFog(float start, float end);

@@ -168,8 +168,10 @@ bool GameWindowManager::OpenCommandWindow(const std::string& definitionName) {
 bool GameWindowManager::OpenCommandWindowFromElement(const XmlNode& element) {
     if (element.IsEmpty())
         return false;
+    // A named menu that is open comes to the front; an unnamed element always opens a window of its
+    // own (no open menu answers to the empty name).
     const std::string name = ResolvingNode(element, host.variables).GetAttrString("name");
-    if (BaseWindow* open = FindOpenWindow(name.empty() ? CommandWindow::DefaultTypeName : name)) {
+    if (BaseWindow* open = name.empty() ? nullptr : FindOpenWindow(name)) {
         Activate(open);
         return true;
     }
