@@ -104,7 +104,7 @@ Result CommandWindow::RenderContents(Canvas& canvas, WindowManager& manager) {
                 picture = plane.texture.Get();
                 src = Rect::FromXYWH(plane.x, plane.y, plane.w, plane.h);
             } else {
-                image = manager.Textures().Get(item.tex);
+                image = manager.Image(item.tex);
                 picture = image.texture.Get();
                 src = Rect::FromXYWH(image.x, image.y, image.w, image.h);
             }
