@@ -15,12 +15,12 @@ namespace {
 void CheckMessage(ControlMessage message) {
     const ControlMessage received = message;
     if (!ValidateControlMessage(message)) {
-        FUZZ_CHECK(received.wParam == ControlKind::Scale || received.wParam == ControlKind::Adjust,
+        FUZZ_CHECK(received.kind == ControlKind::Scale || received.kind == ControlKind::Adjust,
                    "only float kinds are refused");
         return;
     }
-    const float value = ControlBitsToFloat(message.lParam);
-    switch (message.wParam) {
+    const float value = ControlBitsToFloat(message.value);
+    switch (message.kind) {
     case ControlKind::Scale:
         FUZZ_CHECK(std::isfinite(value) && value > 0.0f && std::isfinite(1.0f / value), "scale");
         FUZZ_CHECK(message == received, "a scale is passed unchanged");
@@ -30,9 +30,9 @@ void CheckMessage(ControlMessage message) {
         break;
     case ControlKind::BgmVolume:
     case ControlKind::SoundVolume:
-        FUZZ_CHECK(message.lParam >= kMinControlVolume && message.lParam <= kMaxControlVolume, "volume");
-        FUZZ_CHECK(message.lParam == received.lParam || received.lParam < kMinControlVolume ||
-                       received.lParam > kMaxControlVolume,
+        FUZZ_CHECK(message.value >= kMinControlVolume && message.value <= kMaxControlVolume, "volume");
+        FUZZ_CHECK(message.value == received.value || received.value < kMinControlVolume ||
+                       received.value > kMaxControlVolume,
                    "a volume in range is kept");
         break;
     default:

@@ -124,6 +124,12 @@ void GameApp::ConnectEvents() {
     host.items = &database.Items();
     host.shop = &shop;
     windows.SetHost(std::move(host));
+
+    // What the "Cache" command's "clear" words reach beyond the database's own caches.
+    database.SetClearStep(ClearStep::WindowReset, [this] { windows.DeviceLost(&graphics); });
+    database.SetClearStep(ClearStep::Music, [this] { music.ClearCache(); });
+    database.SetClearStep(ClearStep::DeviceResources, [this] { graphics.DiscardManaged(); });
+    database.SetClearStep(ClearStep::Waves, [this] { sounds.StopAll(); });
 }
 
 GameApp::~GameApp() {
@@ -236,7 +242,8 @@ Result GameApp::Initialise() {
     }
     {
         ProgressText systemProgress(splash, Label("progress.system"), !fullScreen);
-        if (Result r = windows.Init(&graphics, config.windowTexture); Failed(r))
+        const WindowResources shared{&database.Textures(), &database.PlaneFiles(), &database.SystemPlanes()};
+        if (Result r = windows.Init(&graphics, config.windowTexture, shared); Failed(r))
             return r;
         for (GameMode* m : subsystems.Modes())
             if (Result r = m->Init(graphics); Failed(r))

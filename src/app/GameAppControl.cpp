@@ -25,40 +25,8 @@ bool GameAppControl::NoCache() const {
     return app.Config().noCache;
 }
 
-void GameAppControl::ClearTextureCaches() {
-    GameDatabase& database = app.Database();
-    database.Models().Clear();
-    database.Charas().Clear();
-    database.Faces().Clear();
-    database.PlaneFiles().Clear();
-    database.Textures().Clear();
-}
-
 void GameAppControl::ClearCache(const std::string& word) {
-    GameDatabase& database = app.Database();
-    if (word == "vram") {
-        app.Graphics().DiscardManaged();
-    } else if (word == "bgm") {
-        app.Music().ClearCache();
-    } else if (word == "tex") {
-        ClearTextureCaches();
-    } else if (word == "wave") {
-        app.Sounds().Cache().Clear();
-    } else if (word == "xml") {
-        database.Documents().Clear();
-    } else if (word == "all") {
-        app.Windows().DeviceLost(&app.Graphics());
-        app.Music().ClearCache();
-        app.Graphics().DiscardManaged();
-        // The database's caches in their order.
-        database.Models().Clear();
-        database.Charas().Clear();
-        database.Faces().Clear();
-        database.Documents().Clear();
-        database.PlaneFiles().Clear();
-        database.Textures().Clear();
-        app.Sounds().Cache().Clear();
-    }
+    app.Database().ClearCaches(word);
 }
 
 void GameAppControl::PreloadTexture(const std::string& path) {

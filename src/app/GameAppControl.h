@@ -19,18 +19,13 @@ public:
     bool ResetToTitle() override;
     bool PostNextMessage() override;
     bool NoCache() const override;
-    // "vram": managed textures leave the device; "bgm": the music file cache; "tex": the face
-    // pictures, the plane file cache and the texture cache; "wave": the sound effect cache; "xml": the
-    // document cache; "all": the windows' device notification, the music cache, the device discard,
-    // then the database's caches and the sound effect cache. Any other word clears nothing.
+    // The caches of a "clear" word, as GameDatabase::ClearCaches lists them.
     void ClearCache(const std::string& word) override;
     void PreloadTexture(const std::string& path) override;
     // No battle units exist yet: no message has a speaker.
     Ref<Speaker> FindSpeaker(const std::string& name, int32_t id, bool hasId) override;
 
 private:
-    void ClearTextureCaches();
-
     GameApp& app;
 };
 

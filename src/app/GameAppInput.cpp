@@ -186,30 +186,30 @@ void GameApp::HandleControlMessage(const ControlMessage& message) {
     ControlMessage c = message;
     if (!ValidateControlMessage(c))
         return;
-    switch (c.wParam) {
+    switch (c.kind) {
     case ControlKind::Front:
         window.Raise();
         break;
     case ControlKind::Scale:
-        config.scale = ControlBitsToFloat(c.lParam);
+        config.scale = ControlBitsToFloat(c.value);
         graphics.SetTime(clock.Now());
         graphics.SetBaseZoom(config.scale, mode == 1);
         break;
     case ControlKind::BgmVolume:
-        config.bgmVolume = c.lParam;
+        config.bgmVolume = c.value;
         music.SetMasterVolume(options.mute ? SilentVolume : config.bgmVolume);
         break;
     case ControlKind::SoundVolume:
-        config.soundVolume = c.lParam;
+        config.soundVolume = c.value;
         sounds.SetMasterVolume(options.mute ? SilentVolume : config.soundVolume);
         sounds.Play("test");
         break;
     case ControlKind::Skin:
-        config.windowTexture = c.lParam;
-        windows.SelectSkin(c.lParam);
+        config.windowTexture = c.value;
+        windows.SelectSkin(c.value);
         break;
     case ControlKind::Adjust:
-        config.adjust = ControlBitsToFloat(c.lParam);
+        config.adjust = ControlBitsToFloat(c.value);
         Canvas::SetAdjust(config.adjust); // canvases begun from now on
         break;
     default:

@@ -1,5 +1,7 @@
 #include "app/GameDatabase.h"
 
+#include <vector>
+
 #include "core/Diagnostics.h"
 #include "core/Paths.h"
 #include "data/DataFile.h"
@@ -52,9 +54,12 @@ const std::vector<GameDatabase::DataFile>& GameDatabase::StartupFiles() {
         // The cursor, gauges and digits: the windows cannot draw without them.
         {"System/SystemPlane.xml",
          [](GameDatabase& db, const std::string& p) {
-             return db.systemPlanes.LoadFile(db.Sources(), p, false);
+             const Result r = db.systemPlanes.LoadFile(db.Sources(), p, false);
+             if (Failed(r) && FileExists(p))
+                 ReportProblemText(db.systemPlanes.LastError()); // names the file at fault (an include)
+             return r;
          },
-         true},
+         true, true},
         // Without formations, armies stand where they are put.
         {"Data/ArmyFormation.xml",
          [](GameDatabase& db, const std::string& p) { return db.formations.Load(p); }, false},
@@ -77,7 +82,7 @@ Result GameDatabase::LoadStartupFiles(bool stopAtRequired) {
         const std::string reason = XmlNode::LastError();
         if (!FileExists(path))
             ReportProblem(path, 0, file.required ? "missing" : "missing; its table stays empty");
-        else if (Failed(r))
+        else if (Failed(r) && !file.reportsItself)
             ReportProblem(path, 0,
                           "cannot be read" + (reason.empty() ? std::string() : ": " + reason) +
                               (file.required ? "" : "; its table stays empty"));
@@ -90,6 +95,62 @@ Result GameDatabase::LoadStartupFiles(bool stopAtRequired) {
     jobs.CheckReferences();
     pasons.CheckReferences(jobs);
     return failure;
+}
+
+bool GameDatabase::ClearCaches(std::string_view word) {
+    using S = ClearStep;
+    struct Word {
+        std::string_view word;
+        std::vector<ClearStep> steps;
+    };
+    static const Word words[] = {
+        {"vram", {S::DeviceResources}},
+        {"bgm", {S::Music}},
+        {"tex", {S::Models, S::Charas, S::Faces, S::PlaneFiles, S::Textures}},
+        {"wave", {S::Waves}},
+        {"xml", {S::Documents}},
+        {"all",
+         {S::WindowReset, S::Music, S::DeviceResources, S::Faces, S::Models, S::Documents, S::Charas,
+          S::PlaneFiles, S::Textures, S::Waves}},
+    };
+    const Word* found = nullptr;
+    for (const Word& w : words)
+        if (w.word == word)
+            found = &w;
+    if (!found)
+        return false;
+    for (ClearStep step : found->steps) {
+        switch (step) {
+        case S::Faces:
+            faces.Clear();
+            break;
+        case S::Models:
+            models.Clear();
+            break;
+        case S::Documents:
+            documents.Clear();
+            break;
+        case S::Charas:
+            charas.Clear();
+            break;
+        case S::PlaneFiles:
+            planeFiles.Clear();
+            break;
+        case S::Textures:
+            textures.Clear();
+            break;
+        default:
+            if (const auto& clear = clearSteps[static_cast<size_t>(step)])
+                clear();
+            break;
+        }
+    }
+    return true;
+}
+
+void GameDatabase::SetClearStep(ClearStep step, std::function<void()> clear) {
+    if (step < ClearStep::Count)
+        clearSteps[static_cast<size_t>(step)] = std::move(clear);
 }
 
 std::string SystemMessages::Find(std::string_view name) const {

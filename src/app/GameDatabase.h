@@ -3,6 +3,9 @@
 // "system/SystemMsg.xml", the skills, items, jobs and persons, the formations, and the "Battle"
 // settings the person and item rules read; the other registries and caches join it as their
 // subsystems arrive.
+#include <array>
+#include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -40,6 +43,22 @@ private:
     std::map<std::string, std::string, std::less<>> table;
 };
 
+// What one word of the "Cache" command's "clear" empties. The database runs its own caches; the
+// others belong to other members of the application, which installs them (SetClearStep).
+enum class ClearStep : int32_t {
+    WindowReset,     // the windows' device-reset notice: fonts and window textures go
+    Music,           // the music cache
+    DeviceResources, // the device's managed resources
+    Faces,
+    Models,
+    Documents,
+    Charas,
+    PlaneFiles,
+    Textures,
+    Waves, // the sound effects stop, then the wave cache empties (so edited files load again)
+    Count
+};
+
 class GameDatabase {
 public:
     // One data file the game loads at start-up: its path, its reader, and whether start-up stops
@@ -48,6 +67,7 @@ public:
         const char* path;
         Result (*load)(GameDatabase& database, const std::string& path);
         bool required;
+        bool reportsItself = false; // its reader names what is wrong with a file that exists
     };
     // The start-up data files in loading order: system messages, skills, item types, items, jobs,
     // persons, system planes, formations.
@@ -74,12 +94,12 @@ public:
     BattleSettings& Battle() { return battle; }
     const BattleSettings& Battle() const { return battle; }
     // Parsed XML documents by path (event and window files), textures by path, plane files by path,
-    // and the system planes of "System/SystemPlane.xml".
+    // and the system planes of "System/SystemPlane.xml" (read once; the windows draw from them).
     XmlDocumentCache& Documents() { return documents; }
     TextureCache& Textures() { return textures; }
     PlaneFileCache& PlaneFiles() { return planeFiles; }
-    RegionList& SystemPlanes() { return systemPlanes; }
-    const RegionList& SystemPlanes() const { return systemPlanes; }
+    PlaneList& SystemPlanes() { return systemPlanes; }
+    const PlaneList& SystemPlanes() const { return systemPlanes; }
     PlaneSources Sources() { return PlaneSources{&textures, &planeFiles}; }
     // The face sets of message windows ("Tex/Face/<set>.xml"), over the texture and plane file caches.
     FaceCache& Faces() { return faces; }
@@ -87,6 +107,14 @@ public:
     CharaCache& Charas() { return charas; }
     // The poly models ("Poly/<name>.xml" and their ".poly" caches).
     PolyModelCache& Models() { return models; }
+    // The "clear" words of the "Cache" command and the drop of every cache: "tex" empties the poly
+    // models, the character sets, the faces, the plane files and the textures; "xml" the documents;
+    // "vram", "bgm" and "wave" the installed steps of those names; "all" every step, in the order of
+    // ClearStep. False for any other word, which clears nothing.
+    bool ClearCaches(std::string_view word);
+    // Installs what a step outside the database does (an empty function: nothing).
+    void SetClearStep(ClearStep step, std::function<void()> clear);
+
     // The item catalogue answers the person rules' item questions once it exists (not owned).
     void SetItemLookup(const ItemLookup* lookup) { items = lookup; }
     // The tables the person rules work with, over the given game variables.
@@ -104,7 +132,8 @@ private:
     FormationTable formations;
     BattleSettings battle;
     const ItemLookup* items = nullptr;
-    RegionList systemPlanes;
+    PlaneList systemPlanes;
+    std::array<std::function<void()>, static_cast<size_t>(ClearStep::Count)> clearSteps;
     // The background caches last: their loader threads stop before the tables above go.
     XmlDocumentCache documents{LoadXmlDocument};
     TextureCache textures;

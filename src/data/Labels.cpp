@@ -18,21 +18,22 @@ struct Builtin {
     const char* text;
 };
 
-// Built-in texts, as the game was first written.
+// Built-in texts: the Japanese defaults. A game folder overrides any of them by key in
+// "system/Labels.xml".
 constexpr Builtin builtins[] = {
-    {"progress.device", "DirectX を初期化中"},
+    {"progress.device", "OpenGL を初期化中"},
     {"progress.data", "データ読み込み中"},
     {"progress.sound", "サウンド初期化中"},
     {"progress.system", "システム初期化中"},
     {"message.caption", "メッセージ"},
     {"message.nosystem", "システムファイルが見つかりません"},
     {"message.notexpanded", "ファイルが正常に展開されていない可能性があります"},
-    {"message.noparser", "MSXMLがインストールされてない可能性があります"},
+    {"message.noparser", "システムファイルを読み込めません。ファイルが壊れている可能性があります"},
     {"message.nomemory", "メインメモリが不足しています"},
     {"message.novideomemory", "ビデオメモリが不足しています"},
     {"message.graphics.caption", "Base"},
-    {"message.graphics.none", "Direct3D の作成に失敗しました。\nDirectX 8以上が必要です"},
-    {"message.graphics.nodevice", "Direct3D の初期化に失敗しました"},
+    {"message.graphics.none", "OpenGL の初期化に失敗しました。\nOpenGL 3.3 以上が必要です"},
+    {"message.graphics.nodevice", "グラフィックスデバイスの作成に失敗しました"},
     {"shop.buy", "購入する"},
     {"shop.sell", "売却する"},
     {"shop.pieces", " 個"},

@@ -170,7 +170,7 @@ void XmlLibrary::Init() {
 
         xsltInit();
         exsltRegisterAll();
-        // Stylesheets written for the original engine use its node-set() extension.
+        // Stylesheets may call node-set() under this older extension namespace as well as under EXSLT's.
         xsltRegisterExtModuleFunction(BAD_CAST "node-set", BAD_CAST "urn:schemas-microsoft-com:xslt",
                                       xsltFunctionNodeSet);
         xsltSetGenericErrorFunc(nullptr, OnGenericError);

@@ -258,12 +258,8 @@ bool ExVerb(const Tokens& t, EventContext& c) {
         c.clock->Rebase();
         return true;
     }
-    if (sub == "backcolor") {
-        if (!c.graphics)
-            return false;
-        c.graphics->SetClearColour(ColourToken(Arg(t, 2)));
-        return true;
-    }
+    if (sub == "backcolor")
+        return c.graphics && Succeeded(c.graphics->SetClearColour(ColourToken(Arg(t, 2))));
     // Whether any slot of the "Load" window has a save file.
     if (sub == "loadcheck")
         return c.windows && SlotWindow::AnySaveExists(*c.windows);

@@ -336,19 +336,10 @@ class WindowCommand final : public EventCommand {
 public:
     const char* Name() const override { return "Window"; }
 
+    // An open menu of the element's name (one that is not closing) only comes to the front; an
+    // unnamed element opens a menu of its own.
     bool Execute(const XmlNode& element, EventContext& c) override {
-        if (!c.windows)
-            return false;
-        // An open window of that name (one that is not closing) only comes to the front.
-        const std::string name = element.GetAttrString("name");
-        const std::vector<Ref<BaseWindow>> open = c.windows->Windows();
-        for (const Ref<BaseWindow>& window : open) {
-            if (!name.empty() && window->TypeName() == name && c.windows->IsOpen(window.Get())) {
-                c.windows->Activate(window.Get());
-                return true;
-            }
-        }
-        return c.windows->OpenCommandWindowFromElement(element);
+        return c.windows && c.windows->OpenCommandWindowFromElement(element);
     }
     // The "Plane" children are menu items.
     void Check(const XmlNode& element, EventCheck& check) const override {

@@ -40,7 +40,7 @@ public:
     bool Hire(const Pason& candidate);
     // Makes the candidate the hiring window offers at `level` (0 or less: the monster level).
     bool Recruit(Pason& out, int32_t level) const;
-    // Automatic buying for one person and for every party member in the designed order (member 0 of
+    // Automatic buying for one person and for every party member, in this order (member 0 of
     // every party, then member 1 ...); `money` is what may be spent and what is left.
     int32_t AutoBuy(std::string_view personName, int64_t& money, bool commit);
     int32_t AutoBuyAll(int64_t& money, bool commit);

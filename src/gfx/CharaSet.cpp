@@ -145,12 +145,12 @@ bool CharaSet::ReadDirection(const XmlNode& element, CharaAction& action) {
             Problem(element, "action \"" + action.name + "\": no direction holds the angle of \"rev\"");
         }
     }
+    // The element's own angles replace copied ones; an absent "as" or "ae" reads 0, so a mirrored
+    // direction without them has no sweep.
     direction.min = element.GetAttrFloat("min");
     direction.max = element.GetAttrFloat("max");
-    if (element.HasAttr("as"))
-        direction.sweepStart = element.GetAttrFloat("as");
-    if (element.HasAttr("ae"))
-        direction.sweepEnd = element.GetAttrFloat("ae");
+    direction.sweepStart = element.GetAttrFloat("as");
+    direction.sweepEnd = element.GetAttrFloat("ae");
     direction.hasSweep = direction.sweepStart != direction.sweepEnd;
     if (!direction.hasSweep) {
         direction.sweepStart = direction.min;
@@ -177,10 +177,10 @@ bool CharaSet::ReadFrame(const XmlNode& element, CharaDirection& direction) {
         if (p.HasAttr("name")) {
             const std::string planeName = p.GetAttrString("name");
             plane.plane = planes.Find(planeName);
-            if (plane.plane.Empty()) {
-                Problem(p, "no plane \"" + planeName + "\" in the set; the direction is skipped");
-                return false;
-            }
+            // An unknown plane keeps its place in the frame (sweeps match planes by position) and
+            // draws nothing; the frame's other planes stay.
+            if (plane.plane.Empty())
+                Problem(p, "no plane \"" + planeName + "\" in the set; it draws nothing");
             plane.plane.px = ClampToInt32(int64_t{plane.plane.px} + p.GetAttrInt("px"));
             plane.plane.py = ClampToInt32(int64_t{plane.plane.py} + p.GetAttrInt("py"));
             plane.plane.a += p.GetAttrFloat("a");

@@ -1,5 +1,6 @@
 #include "gfx/PlaneList.h"
 
+#include "core/Paths.h"
 #include "data/XmlNode.h"
 #include "data/XmlNodeList.h"
 #include "gfx/PlaneFileCache.h"
@@ -27,12 +28,24 @@ void ReadPlane(const XmlNode& plane, const Ref<DeviceTexture>& texture, PlaneDef
         plane.GetAttrInt("px"), plane.GetAttrInt("py"), plane.GetAttrFloat("a"), texture};
 }
 
+// "path:line: " of an element, for messages; the path below the game folder when it lies there.
+std::string Where(const XmlNode& node) {
+    std::string path = node.DocumentPath();
+    const std::string& root = GameRoot();
+    if (path.rfind(root + "/", 0) == 0)
+        path = path.substr(root.size() + 1);
+    return (path.empty() ? std::string("(text)") : path) + ":" + std::to_string(node.GetLine()) + ": ";
+}
+
 } // namespace
 
 template <class Entry>
 Result PlaneMap<Entry>::LoadDocument(const PlaneSources& sources, const XmlNode& document, bool keep) {
-    if (document.IsEmpty())
+    lastError.clear();
+    if (document.IsEmpty()) {
+        lastError = "no plane document";
         return E_POINTER;
+    }
     // Read into a copy: a failed load leaves the list as it was.
     std::map<std::string, Entry> read;
     if (keep)
@@ -44,18 +57,29 @@ Result PlaneMap<Entry>::LoadDocument(const PlaneSources& sources, const XmlNode&
         XmlNode file = files.Item(i);
         std::string src = file.GetAttrString("src");
         if (!src.empty()) {
-            Ref<SharedPlaneList> other = sources.planeFiles ? sources.planeFiles->Get(src) : nullptr;
-            if (!other)
+            std::string why, cycle;
+            Ref<SharedPlaneList> other;
+            if (!sources.planeFiles)
+                why = "no plane files can be included here";
+            else if (PlaneFileCache::IncludeCycle(src, cycle))
+                why = "the plane files include each other: " + cycle;
+            else
+                other = sources.planeFiles->Get(src, &why);
+            if (!other) {
+                lastError = Where(file) + "\"" + src + "\" cannot be included: " + why;
                 return E_FAIL;
+            }
             for (const auto& [name, def] : other->Entries())
                 FromPlane(def, read[name]);
             continue;
         }
-        TextureRegion image =
-            sources.textures ? sources.textures->Get(file.GetAttrString("path")) : TextureRegion{};
+        const std::string imagePath = file.GetAttrString("path");
+        TextureRegion image = sources.textures ? sources.textures->Get(imagePath) : TextureRegion{};
         Texture texture;
-        if (Result r = texture.Adopt(image.texture); Failed(r))
+        if (Result r = texture.Adopt(image.texture); Failed(r)) {
+            lastError = Where(file) + "the image \"" + imagePath + "\" cannot be loaded";
             return r;
+        }
         XmlNodeList planes;
         planes.SelectNodes(file, "Plane");
         for (int32_t p = 0; p < planes.Count(); ++p) {
@@ -66,8 +90,10 @@ Result PlaneMap<Entry>::LoadDocument(const PlaneSources& sources, const XmlNode&
             ReadPlane(plane, texture.Get(), read[name]);
         }
     }
-    if (read.size() <= before)
+    if (read.size() <= before) {
+        lastError = Where(document) + "no new named planes";
         return E_FAIL;
+    }
     entries.swap(read);
     return S_OK;
 }
@@ -75,8 +101,10 @@ Result PlaneMap<Entry>::LoadDocument(const PlaneSources& sources, const XmlNode&
 template <class Entry>
 Result PlaneMap<Entry>::LoadFile(const PlaneSources& sources, const std::string& path, bool keep) {
     XmlNode document;
-    if (Result r = document.Load(path); Failed(r))
+    if (Result r = document.Load(path); Failed(r)) {
+        lastError = path + (FileExists(path) ? ": cannot be read: " + XmlNode::LastError() : ": missing");
         return r;
+    }
     return LoadDocument(sources, document, keep);
 }
 

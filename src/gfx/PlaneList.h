@@ -9,8 +9,9 @@
 //   </Planes>                                       Plane children are then ignored)
 //
 // A later plane of the same name replaces an earlier one. A load succeeds only when it adds at least
-// one new name; a failed load leaves the list as it was. A file that includes itself, directly or
-// through others, fails.
+// one new name; a failed load leaves the list as it was and LastError() says why ("path:line: what is
+// wrong"). A file that includes itself, directly or through others, fails, naming the files of the
+// cycle.
 #include <map>
 #include <string>
 
@@ -42,6 +43,9 @@ public:
     // The same for the file at `path`; the file's own failure when it cannot be read.
     virtual Result LoadFile(const PlaneSources& sources, const std::string& path, bool keep);
 
+    // Why the last load failed ("" after a success).
+    const std::string& LastError() const { return lastError; }
+
     // A copy with its own texture reference; empty when absent.
     Entry Find(const std::string& name) const;
     const std::map<std::string, Entry>& Entries() const { return entries; }
@@ -50,6 +54,7 @@ public:
 
 protected:
     std::map<std::string, Entry> entries;
+    std::string lastError;
 };
 
 using RegionList = PlaneMap<TextureRegion>;

@@ -533,9 +533,10 @@ void RenderDevice::SetViewport(const Viewport& vp) {
                static_cast<GLsizei>(vp.width * sx), static_cast<GLsizei>(vp.height * sy));
 }
 
-void RenderDevice::SetClearColour(uint32_t argb) {
+Result RenderDevice::SetClearColour(uint32_t argb) {
     clearColor = argb;
     SetRenderState(RenderState::FogColor, argb);
+    return context ? S_OK : E_PENDING;
 }
 
 void RenderDevice::SetFog(float start, float end) {

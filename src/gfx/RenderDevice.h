@@ -154,8 +154,8 @@ public:
 
     // True without a context or after MarkLost until the next reset.
     bool IsLost() const { return context == nullptr || lost; }
-    // Marks the device as needing a reset (a GL context is not lost the way the original device
-    // was; the window manager's flows still run through here).
+    // Marks the device as needing a reset. A GL context is never lost by itself; this lets the
+    // window manager's reset flows run on demand.
     void MarkLost() { lost = true; }
     // With `force` or after MarkLost: managed textures leave GL (they keep their pixels) and every
     // state is set again. E_PENDING without a context.
@@ -169,8 +169,9 @@ public:
     const Viewport& GetViewport() const { return viewport; }
     const DeviceCaps& Caps() const { return caps; }
 
-    // Clear (and fog) colour, 0xAARRGGBB.
-    void SetClearColour(uint32_t argb);
+    // Clear (and fog) colour, 0xAARRGGBB. The colour is kept either way; S_OK when the device can
+    // draw with it, E_PENDING without a context (it applies once there is one).
+    Result SetClearColour(uint32_t argb);
     uint32_t ClearColour() const { return clearColor; }
     // Linear vertex fog from `start` to `end` in view depth, in the clear colour.
     void SetFog(float start, float end);

@@ -34,32 +34,32 @@ float ControlBitsToFloat(int32_t bits) {
 
 std::array<uint8_t, kControlMessageSize> EncodeControlMessage(const ControlMessage& message) {
     std::array<uint8_t, kControlMessageSize> bytes{};
-    PutLe32(bytes.data(), message.wParam);
-    PutLe32(bytes.data() + 4, message.lParam);
+    PutLe32(bytes.data(), message.kind);
+    PutLe32(bytes.data() + 4, message.value);
     return bytes;
 }
 
 bool DecodeControlMessage(std::span<const uint8_t> bytes, ControlMessage& out) {
     if (bytes.size() != kControlMessageSize)
         return false;
-    out.wParam = GetLe32(bytes.data());
-    out.lParam = GetLe32(bytes.data() + 4);
+    out.kind = GetLe32(bytes.data());
+    out.value = GetLe32(bytes.data() + 4);
     return true;
 }
 
 bool ValidateControlMessage(ControlMessage& message) {
-    switch (message.wParam) {
+    switch (message.kind) {
     case ControlKind::Scale: {
         // The zoom is the reciprocal of the scale, so a scale so small that the reciprocal overflows
         // is refused as well.
-        const float scale = ControlBitsToFloat(message.lParam);
+        const float scale = ControlBitsToFloat(message.value);
         return std::isfinite(scale) && scale > 0.0f && std::isfinite(1.0f / scale);
     }
     case ControlKind::Adjust:
-        return std::isfinite(ControlBitsToFloat(message.lParam));
+        return std::isfinite(ControlBitsToFloat(message.value));
     case ControlKind::BgmVolume:
     case ControlKind::SoundVolume:
-        message.lParam = std::clamp(message.lParam, kMinControlVolume, kMaxControlVolume);
+        message.value = std::clamp(message.value, kMinControlVolume, kMaxControlVolume);
         return true;
     default:
         // Front, Skin (unknown skins fall back when applied) and kinds without effect.

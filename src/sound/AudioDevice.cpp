@@ -41,7 +41,7 @@ AudioDevice::AudioDevice(const std::string& deviceName) {
     }
     ALCint rate = 0;
     alcGetIntegerv(dev, ALC_FREQUENCY, 1, &rate);
-    // Positioned effects fade with distance like the design's sound buffers: inverse distance,
+    // Positioned effects fade with distance as the data asks: inverse distance,
     // clamped at the reference distance, with the rolloff of each source.
     alDistanceModel(AL_INVERSE_DISTANCE_CLAMPED);
     device = dev;

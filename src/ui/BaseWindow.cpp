@@ -157,7 +157,7 @@ Result BaseWindow::Render(RenderDevice* device, WindowManager& manager) {
     if (Result r = texture.GetSurface(surface); Failed(r))
         return r;
     // Render targets without alpha key white out; otherwise a plain canvas keeps the alpha.
-    ColorKeyCanvas keyed(&manager.Textures());
+    ColorKeyCanvas keyed(manager.Textures());
     Canvas plain;
     Canvas& canvas = TextureFormatRule::Current().colorKeyWindows ? static_cast<Canvas&>(keyed) : plain;
     if (Result r = canvas.Begin(device, surface.Get()); Failed(r)) {

@@ -104,7 +104,7 @@ Result CommandWindow::RenderContents(Canvas& canvas, WindowManager& manager) {
                 picture = plane.texture.Get();
                 src = Rect::FromXYWH(plane.x, plane.y, plane.w, plane.h);
             } else {
-                image = manager.Textures().Get(item.tex);
+                image = manager.Image(item.tex);
                 picture = image.texture.Get();
                 src = Rect::FromXYWH(image.x, image.y, image.w, image.h);
             }
@@ -168,8 +168,10 @@ bool GameWindowManager::OpenCommandWindow(const std::string& definitionName) {
 bool GameWindowManager::OpenCommandWindowFromElement(const XmlNode& element) {
     if (element.IsEmpty())
         return false;
+    // A named menu that is open comes to the front; an unnamed element always opens a window of its
+    // own (no open menu answers to the empty name).
     const std::string name = ResolvingNode(element, host.variables).GetAttrString("name");
-    if (BaseWindow* open = FindOpenWindow(name.empty() ? CommandWindow::DefaultTypeName : name)) {
+    if (BaseWindow* open = name.empty() ? nullptr : FindOpenWindow(name)) {
         Activate(open);
         return true;
     }

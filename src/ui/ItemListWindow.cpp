@@ -166,7 +166,7 @@ Result ItemListWindow::RenderPane(RenderDevice* device, WindowManager& manager, 
     if (!iconsLoaded) {
         iconsLoaded = true;
         if (!icon.IsEmpty())
-            icons.LoadFile(PlaneSources{&manager.Textures(), nullptr}, IconPlanePath, false);
+            icons.LoadFile(manager.Sources(), IconPlanePath, false);
     }
     return RenderPaneWith(device, manager, 0, [&](Canvas& canvas) {
         FontTable& fonts = manager.Fonts();

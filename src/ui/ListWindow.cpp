@@ -48,7 +48,7 @@ Result ListWindow::RenderPaneWith(RenderDevice* device, WindowManager& manager, 
     if (index >= panes.size())
         return E_FAIL;
     // As the window itself: render targets without alpha key white out.
-    ColorKeyCanvas keyed(&manager.Textures());
+    ColorKeyCanvas keyed(manager.Textures());
     Canvas plain;
     Canvas& canvas = TextureFormatRule::Current().colorKeyWindows ? static_cast<Canvas&>(keyed) : plain;
     if (Result r = panes[index].BeginContent(device, canvas); Failed(r))

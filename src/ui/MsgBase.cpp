@@ -80,13 +80,13 @@ void MsgBase::SetSpeaker(Speaker* unit) {
 }
 
 void MsgBase::SetFace(const std::string& name) {
-    faceSpec = name;
+    faceName = name;
     texture.Release();
 }
 
 void MsgBase::LayOut() {
     FaceCache* faces = owner->Host().faces;
-    face = faces ? faces->Get(faceSpec) : TextureRegion{};
+    face = faces ? faces->Get(faceName) : TextureRegion{};
     if (face.Empty() || face.w <= 0 || face.h <= 0)
         face = TextureRegion{};
 

@@ -48,7 +48,7 @@ public:
     virtual void SetFace(const std::string& name);
 
     const std::string& Text() const { return text; }
-    const std::string& FaceSpec() const { return faceSpec; }
+    const std::string& FaceName() const { return faceName; }
     const std::string& FontName() const { return fontName; }
     Speaker* CurrentSpeaker() const { return speaker.Get(); }
     // Window-local rectangles of the last layout.
@@ -85,7 +85,7 @@ protected:
     std::string text;
     Rect textRect;
     Rect faceRect;
-    std::string faceSpec;
+    std::string faceName;
     std::string fontName;
     TextureRegion tail;
     TextureRegion face;

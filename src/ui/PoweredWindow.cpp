@@ -92,7 +92,7 @@ Result PoweredWindow::RenderContents(Canvas& canvas, WindowManager& manager) {
                               Rect::FromXYWH(plane.x, plane.y, plane.w, plane.h));
                 continue;
             }
-            const TextureRegion image = manager.Textures().Get(tag.tex);
+            const TextureRegion image = manager.Image(tag.tex);
             if (image.Empty())
                 continue;
             if (tag.rect.Width() == 0 && tag.rect.Height() == 0)

@@ -125,7 +125,7 @@ Result TitleWindow::PrepareRender(WindowManager& manager) {
     if (text.empty() && picture.empty())
         return S_FALSE;
     textRect = text.empty() ? Rect{} : manager.Fonts().MeasureText(UsedFont(), text);
-    image = picture.empty() ? TextureRegion{} : manager.Textures().Get(picture);
+    image = picture.empty() ? TextureRegion{} : manager.Image(picture);
     pictureRect = image.Empty() ? Rect{} : Rect{0, 0, image.w, image.h};
 
     // The content is the union of the two, each centred on the union's centre.

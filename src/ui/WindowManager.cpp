@@ -7,6 +7,7 @@
 
 #include "data/XmlNode.h"
 #include "gfx/RenderDevice.h"
+#include "gfx/TextureCache.h"
 
 namespace banneret {
 
@@ -20,7 +21,7 @@ float WindowManager::MessageWait() {
     return messageWait.load();
 }
 
-WindowManager::WindowManager() : planeFiles(&textures) {}
+WindowManager::WindowManager() = default;
 
 WindowManager::~WindowManager() {
     // The windows go before the skin, fonts and planes they might still reach from destructors.
@@ -40,9 +41,9 @@ void WindowManager::Configure(const XmlNode& section) {
     skin.Configure(section);
 }
 
-Result WindowManager::Init(RenderDevice* d, int32_t skinNumber) {
+Result WindowManager::Init(RenderDevice* d, int32_t skinNumber, const WindowResources& given) {
     device = d;
-    textures.SetDevice(d);
+    resources = given;
     // Start-up cannot go on without these; say which file stopped it.
     auto require = [](Result r, const std::string& path, const char* what) {
         if (Failed(r))
@@ -64,13 +65,11 @@ Result WindowManager::Init(RenderDevice* d, int32_t skinNumber) {
                            "the window definitions could not be read");
         Failed(r))
         return r;
-    if (Result r =
-            require(messagePlanes.LoadFile(PlaneSources{&textures, &planeFiles}, MessagePlanePath, false),
-                    MessagePlanePath, "the message balloon planes could not be read");
-        Failed(r))
+    if (Result r = messagePlanes.LoadFile(Sources(), MessagePlanePath, false); Failed(r)) {
+        std::fprintf(stderr, "%s: the message balloon planes could not be read: %s\n", MessagePlanePath,
+                     messagePlanes.LastError().c_str());
         return r;
-    // The highlight plane; without it windows highlight nothing.
-    systemPlanes.LoadFile(PlaneSources{&textures, &planeFiles}, SystemPlanePath, false);
+    }
     if (const WindowDef* def = FindDefinition("MsgBase")) {
         messageX = def->x * 0.01f;
         messageY = def->y * 0.01f;
@@ -80,6 +79,15 @@ Result WindowManager::Init(RenderDevice* d, int32_t skinNumber) {
         tutorialY = def->y * 0.01f;
     }
     return S_OK;
+}
+
+const PlaneList& WindowManager::SystemPlanes() const {
+    static const PlaneList none;
+    return resources.systemPlanes ? *resources.systemPlanes : none;
+}
+
+TextureRegion WindowManager::Image(const std::string& path) const {
+    return resources.textures ? resources.textures->Get(path) : TextureRegion{};
 }
 
 void WindowManager::Update(Canvas& canvas, const InputState& input) {

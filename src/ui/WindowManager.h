@@ -1,6 +1,7 @@
 #pragma once
 // The z-ordered list of open windows, their input and drawing, and what they share: the skin, the
-// fonts, the window definitions and the planes.
+// fonts, the window definitions, the message planes, and the game's texture and plane-file caches and
+// system planes, which the manager is handed and does not own.
 //
 // `windows` runs front to back: descending layer, and among equal layers the most recently activated
 // first. Every walk goes over a snapshot of counted references, and the window whose handler runs is
@@ -14,9 +15,8 @@
 #include "core/Result.h"
 #include "gfx/Canvas.h"
 #include "gfx/FontTable.h"
-#include "gfx/PlaneFileCache.h"
 #include "gfx/PlaneList.h"
-#include "gfx/TextureCache.h"
+#include "gfx/TextureRegion.h"
 #include "platform/InputState.h"
 #include "ui/BaseWindow.h"
 #include "ui/WindowArgument.h"
@@ -29,11 +29,20 @@ namespace banneret {
 class RenderDevice;
 class XmlNode;
 
+// What the windows draw from that belongs to the game: its texture and plane-file caches (so a
+// preload or a clear of the "Cache" command reaches the windows too) and its system planes
+// ("System/SystemPlane.xml", read once at start-up). They outlive the manager; any may be null
+// (tests, tools), and then windows draw no pictures from it.
+struct WindowResources {
+    TextureCache* textures = nullptr;
+    PlaneFileCache* planeFiles = nullptr;
+    const PlaneList* systemPlanes = nullptr;
+};
+
 class WindowManager {
 public:
     static constexpr const char* DefinitionPath = "System/WindowDefine.xml";
     static constexpr const char* MessagePlanePath = "System/MsgWndTexture.xml";
-    static constexpr const char* SystemPlanePath = "System/SystemPlane.xml";
 
     WindowManager();
     virtual ~WindowManager();
@@ -51,9 +60,9 @@ public:
     // Gives the input to the capture window, else to the window under the cursor.
     virtual bool Dispatch(BaseWindow* under, InputState& input);
 
-    // Skin (number `skinNumber`, else 0), fonts, definitions, message planes and system planes.
-    // Each failure is returned and stops start-up.
-    Result Init(RenderDevice* device, int32_t skinNumber);
+    // Skin (number `skinNumber`, else 0), fonts, definitions and message planes, over the game's
+    // `resources`. Each failure is returned and stops start-up.
+    Result Init(RenderDevice* device, int32_t skinNumber, const WindowResources& resources);
     Result DrawAll(RenderDevice* device, InputState& input);
     bool HandleMouse(InputState& input);
     void AddWindow(BaseWindow* window);
@@ -92,8 +101,12 @@ public:
     WindowSkin& Skin() { return skin; }
     FontTable& Fonts() { return fonts; }
     const RegionList& MessagePlanes() const { return messagePlanes; }
-    const PlaneList& SystemPlanes() const { return systemPlanes; }
-    TextureCache& Textures() { return textures; }
+    // The game's system planes; an empty list when none were handed in.
+    const PlaneList& SystemPlanes() const;
+    // The game's texture cache (null when none was handed in), and the whole image of `path` from it.
+    TextureCache* Textures() const { return resources.textures; }
+    TextureRegion Image(const std::string& path) const;
+    PlaneSources Sources() const { return PlaneSources{resources.textures, resources.planeFiles}; }
     const std::vector<Ref<BaseWindow>>& Windows() const { return windows; }
     BaseWindow* CaptureWindow() const { return captureWindow.Get(); }
     BaseWindow* HoverWindow() const { return hoverWindow.Get(); }
@@ -115,10 +128,8 @@ protected:
     std::vector<Ref<BaseWindow>> windows;
     std::vector<Ref<BaseWindow>> removals;
     WindowDef::Map definitions;
-    TextureCache textures;
-    PlaneFileCache planeFiles;
+    WindowResources resources;
     RegionList messagePlanes;
-    PlaneList systemPlanes;
     int32_t screenWidth = 0, screenHeight = 0;
 };
 

@@ -6,6 +6,7 @@
 #include "app/GameApp.h"
 #include "core/JsonWriter.h"
 #include "core/Paths.h"
+#include "sound/SoundTestFiles.h"
 #include "ui/Speaker.h"
 
 namespace banneret {
@@ -81,6 +82,40 @@ TEST_F(GameAppEvents, EventFilesReachTheGameThroughTheApplication) {
     EXPECT_TRUE(app->Database().Documents().Contains("Event/Start.xml"));
     control->ClearCache("xml");
     EXPECT_FALSE(app->Database().Documents().Contains("Event/Start.xml"));
+}
+
+// An author edits a sound while the game runs: "clear wave" (and "all") stop what plays and drop the
+// masters the effects hold, so the next start reads the edited file.
+TEST_F(GameAppEvents, ClearingTheWavesLetsAnEditedFileSound) {
+    dir.Write("System/WaveDefine.xml", R"(<WaveDefine><File name="hit" path="Sound/hit.wav" interval="0"/>
+        </WaveDefine>)");
+    SoundEffects& sounds = app->Sounds();
+    // Every start is a second after the last, so no start interval gets in the way.
+    sounds.SetTickSource([ticks = std::make_shared<uint32_t>(0)] { return *ticks += 1000; });
+    AppControl* control = app->Events().Context().app;
+    ASSERT_NE(control, nullptr);
+    uint32_t frames = 2205; // 100 ms
+    for (const char* word : {"wave", "all"}) {
+        test::WaveShape shape;
+        shape.frames = frames;
+        dir.Write("Sound/hit.wav", test::MakeWave(shape));
+        ASSERT_EQ(sounds.Init(), S_OK);
+        const int32_t id = sounds.IdOf("hit");
+        ASSERT_EQ(sounds.Play("hit"), S_OK) << word;
+        ASSERT_EQ(sounds.VoiceCount(id), 1) << word;
+        ASSERT_EQ(sounds.Cache().Get("Sound/hit.wav")->DurationMs(), frames * 1000u / 22050u) << word;
+
+        frames *= 3;
+        shape.frames = frames;
+        dir.Write("Sound/hit.wav", test::MakeWave(shape));
+        control->ClearCache(word);
+        EXPECT_EQ(sounds.VoiceCount(id), 0) << word;
+        EXPECT_EQ(sounds.Cache().Count(), 0u) << word;
+        ASSERT_EQ(sounds.Play("hit"), S_OK) << word;
+        ASSERT_TRUE(sounds.Cache().Contains("Sound/hit.wav")) << word; // the effect took its master anew
+        EXPECT_EQ(sounds.Cache().Get("Sound/hit.wav")->DurationMs(), frames * 1000u / 22050u) << word;
+        sounds.Shutdown();
+    }
 }
 
 TEST_F(GameAppEvents, TheWindowsResumeTheQueueAndModeChangesDropIt) {

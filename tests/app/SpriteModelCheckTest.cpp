@@ -52,7 +52,7 @@ TEST(DataChecker, CharacterSetsAndModels) {
         "Tex/Chara/Bad.xml: no action for the special attack pose (one of \"waza/attack/move\")",
         "Tex/Chara/Bad.xml: no action for the recover pose (one of \"recover/move\")",
         "Tex/Chara/Bad.xml: no action for the dead pose (one of \"dead/damege/image/move\")",
-        "Tex/Chara/Bad.xml:3: no plane \"b\" in the set; the direction is skipped",
+        "Tex/Chara/Bad.xml:3: no plane \"b\" in the set; it draws nothing",
         "Tex/Chara/Bad.xml:4: action \"wait\": no earlier action \"walk\" to copy",
         "Tex/Chara/NoPlanes.xml:1: the planes of the set cannot be read",
     };

@@ -126,10 +126,39 @@ TEST_F(StartedGame, NextMessageWaitsUntilTheFileThatAskedHasFinished) {
     EXPECT_FALSE(app->PostNextMessage());      // nothing waits: nothing is posted
 }
 
+// One texture cache, one plane-file cache and one system plane set serve the whole game: the windows
+// draw from the database's, so the "Cache" command's preloads and clears reach them.
+TEST_F(StartedGame, TheWindowsDrawFromTheDatabaseCaches) {
+    GameDatabase& database = app->Database();
+    GameWindowManager& windows = app->Windows();
+    EXPECT_EQ(windows.Textures(), &database.Textures());
+    EXPECT_EQ(windows.Sources().planeFiles, &database.PlaneFiles());
+    EXPECT_EQ(&windows.SystemPlanes(), &database.SystemPlanes());
+    EXPECT_FALSE(windows.SystemPlanes().Find("cursor").Empty());
+
+    app->Frame(); // the title draws its pictures through the cache
+    ASSERT_GT(database.Textures().Count(), 0u);
+    AppControl* control = app->Events().Context().app;
+    ASSERT_NE(control, nullptr);
+    control->PreloadTexture("Tex/System/Clear.png");
+    EXPECT_FALSE(windows.Image("Tex/System/Clear.png").Empty());
+    EXPECT_TRUE(database.Textures().Contains("Tex/System/Clear.png"));
+    control->ClearCache("tex");
+    EXPECT_EQ(database.Textures().Count(), 0u);
+}
+
 TEST_F(StartedGame, RenderNeedsAStartedDevice) {
+    // "ex/backcolor" answers with the device's result: it sets the colour of a started device, and
+    // a device without its context keeps the colour for later but reports that it cannot use it.
+    const WindowHost& host = app->Windows().Host();
+    ASSERT_TRUE(host.runCommand);
+    EXPECT_TRUE(host.runCommand("ex/backcolor/0xFF102030"));
+    EXPECT_EQ(app->Graphics().ClearColour(), 0xFF102030u);
     EXPECT_EQ(app->Render(), S_OK);
     app->Graphics().Destroy();
     EXPECT_EQ(app->Render(), E_PENDING);
+    EXPECT_FALSE(host.runCommand("ex/backcolor/0xFF405060"));
+    EXPECT_EQ(app->Graphics().ClearColour(), 0xFF405060u);
 }
 
 } // namespace

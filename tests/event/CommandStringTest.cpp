@@ -36,7 +36,9 @@ TEST_F(CommandStringTest, ReferencesAreReplacedBeforeDispatch) {
     // "param" stores a value that a later command string reads through "=".
     EXPECT_TRUE(Command("param/rnd/colour/0xFF102030"));
     EXPECT_EQ(vars.GetValue("colour"), GameValue::Text("0xFF102030"));
-    EXPECT_TRUE(Command("ex/backcolor/=colour"));
+    // The device here has no context: it keeps the colour and answers E_PENDING, which the command
+    // reports.
+    EXPECT_FALSE(Command("ex/backcolor/=colour"));
     EXPECT_EQ(graphics.ClearColour(), 0xFF102030u);
 
     // A number in a variable reads as its text; a text holding "/" stays one token.
@@ -51,7 +53,7 @@ TEST_F(CommandStringTest, ReferencesAreReplacedBeforeDispatch) {
     EXPECT_TRUE(Command("param/rnd/copy/="));
     EXPECT_EQ(vars.GetValue("copy"), GameValue::Text("="));
     EXPECT_FALSE(Command("data/member/=nobody")); // the empty name
-    EXPECT_TRUE(Command("ex/backcolor/=nobody"));
+    EXPECT_FALSE(Command("ex/backcolor/=nobody"));
     EXPECT_EQ(graphics.ClearColour(), 0u);
 }
 
@@ -104,7 +106,7 @@ TEST_F(CommandStringTest, ExVerbs) {
     };
     for (const auto& [text, colour] : colours) {
         graphics.SetClearColour(0x12345678);
-        EXPECT_TRUE(Command(std::string("ex/backcolor/") + text)) << text;
+        EXPECT_FALSE(Command(std::string("ex/backcolor/") + text)) << text; // no context: E_PENDING
         EXPECT_EQ(graphics.ClearColour(), colour) << text;
     }
 }

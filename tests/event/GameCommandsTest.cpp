@@ -215,6 +215,12 @@ TEST_F(GameCommandsTest, WindowBringsAnOpenWindowForwardOrBuildsOne) {
       </Window>)"));
     EXPECT_EQ(windows.WindowCount(), 3);
     EXPECT_NE(windows.FindWindow("Fresh"), nullptr);
+
+    // Unnamed elements: each opens a window of its own.
+    for (int32_t count : {4, 5}) {
+        EXPECT_TRUE(Run(R"(<Window x="0" y="0" w="100" h="40"/>)"));
+        EXPECT_EQ(windows.WindowCount(), count);
+    }
 }
 
 TEST_F(GameCommandsTest, CommandsWhoseSubsystemIsMissingReportFalse) {

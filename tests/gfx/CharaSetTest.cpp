@@ -116,10 +116,27 @@ TEST_F(CharaSetTest, MirroredDirectionsAndMissingOnesFallBackToTheDefault) {
     EXPECT_EQ(Planes(right), "0/8/3;inline/4/5;");
     EXPECT_EQ(Planes(left), "0/-8/-3;inline/-4/-5;");
     EXPECT_FLOAT_EQ(left.planes[0].plane.a, -0.25f);
+    // A mirrored direction takes its sweep from its own "as" and "ae", not from the copy: without
+    // them it has none (its sweep angles are its range); with them they are its own.
     const CharaDirection& mirrored = set->FindAction(move)->directions[1];
-    EXPECT_FLOAT_EQ(mirrored.sweepStart, -0.1f);
-    EXPECT_FLOAT_EQ(mirrored.sweepEnd, -0.9f);
-    EXPECT_TRUE(mirrored.hasSweep);
+    EXPECT_FALSE(mirrored.hasSweep);
+    EXPECT_FLOAT_EQ(mirrored.sweepStart, 1.25f);
+    EXPECT_FLOAT_EQ(mirrored.sweepEnd, 1.75f);
+    Ref<CharaSet> swept =
+        FromText("<Action name=\"move\"><Direction min=\"0.25\" max=\"0.75\" as=\"0.1\" "
+                 "ae=\"0.9\"><Time min=\"0\" max=\"100\"><Plane name=\"red\"/></Time></Direction>"
+                 "<Direction rev=\"0.5\" min=\"1.25\" max=\"1.75\" as=\"1.9\" ae=\"1.1\"/>"
+                 "<Direction rev=\"0.5\" min=\"0.75\" max=\"1\" ae=\"0.8\"/></Action>");
+    const CharaAction* sweptMove = swept->FindAction(move);
+    ASSERT_EQ(sweptMove->directions.size(), 3u);
+    EXPECT_TRUE(sweptMove->directions[0].hasSweep);
+    EXPECT_TRUE(sweptMove->directions[1].hasSweep);
+    EXPECT_FLOAT_EQ(sweptMove->directions[1].sweepStart, 1.9f);
+    EXPECT_FLOAT_EQ(sweptMove->directions[1].sweepEnd, 1.1f);
+    EXPECT_TRUE(sweptMove->directions[2].hasSweep); // "as" absent is 0
+    EXPECT_FLOAT_EQ(sweptMove->directions[2].sweepStart, 0.0f);
+    EXPECT_FLOAT_EQ(sweptMove->directions[2].sweepEnd, 0.8f);
+    EXPECT_EQ(Planes(sweptMove->directions[2].frames[0]), "0/-8/0;");
 
     // Angles outside every range, and unknown actions, give the default frame: "image" at 1.25.
     EXPECT_EQ(Planes(set->DefaultFrame()), "8/8/3;");
@@ -189,18 +206,31 @@ TEST_F(CharaSetTest, BrokenActionsAreSkippedWithTheirPlace) {
         "<Action><Direction min=\"0\" max=\"2\"/></Action>\n"
         "<Action name=\"copy\" src=\"nothing\"/>\n"
         "<Action name=\"walk\" src=\"stop\"><Direction min=\"2\" max=\"3\"><Time min=\"0\" max=\"9\">"
-        "<Plane name=\"nope\"/></Time></Direction></Action>");
+        "<Plane name=\"red\"/><Plane name=\"nope\" px=\"4\"/><Plane name=\"blue\"/></Time>"
+        "<Time min=\"9\" max=\"20\"><Plane name=\"nope\"/></Time></Direction></Action>");
     EXPECT_EQ(set->Actions().size(), 2u);
     const CharaAction* walk = set->FindAction(Id("walk"));
     ASSERT_NE(walk, nullptr);
     EXPECT_EQ(walk->sound, "a");
-    EXPECT_EQ(walk->directions.size(), 1u); // the copied one; its own had an unknown plane
+    // The copied direction and its own: an unknown plane keeps its place and draws nothing, and the
+    // frame keeps its other planes.
+    ASSERT_EQ(walk->directions.size(), 2u);
+    const CharaDirection& own = walk->directions[1];
+    ASSERT_EQ(own.frames.size(), 2u);
+    EXPECT_EQ(Planes(own.frames[0]), "0/8/0;0/0/4;8/8/2;");
+    EXPECT_FALSE(own.frames[0].planes[0].plane.Empty());
+    EXPECT_TRUE(own.frames[0].planes[1].plane.Empty());
+    EXPECT_EQ(own.frames[0].planes[1].plane.texture, nullptr);
+    EXPECT_FALSE(own.frames[0].planes[2].plane.Empty());
+    EXPECT_EQ(own.length, 20);
     EXPECT_EQ(Id("copy"), -1);
-    ASSERT_EQ(set->Problems().size(), 3u);
+    ASSERT_EQ(set->Problems().size(), 4u);
     EXPECT_NE(set->Problems()[0].find(":2: an action without a name"), std::string::npos)
         << set->Problems()[0];
     EXPECT_NE(set->Problems()[1].find(":3: "), std::string::npos) << set->Problems()[1];
-    EXPECT_NE(set->Problems()[2].find(":4: no plane \"nope\""), std::string::npos) << set->Problems()[2];
+    EXPECT_NE(set->Problems()[2].find(":4: no plane \"nope\" in the set; it draws nothing"),
+              std::string::npos)
+        << set->Problems()[2];
 }
 
 TEST_F(CharaSetTest, PortraitsFitTheirRectangle) {

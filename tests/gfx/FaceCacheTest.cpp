@@ -31,19 +31,19 @@ protected:
     FaceCache faces{PlaneSources{&textures, &planeFiles}};
 };
 
-TEST_F(FaceCacheTest, SpecificationsPickTheExpressionOrTheDefault) {
+TEST_F(FaceCacheTest, FaceNamesPickTheExpressionOrTheDefault) {
     const std::array<int32_t, 4> defaultFace{0, 0, 24, 24}, smile{24, 0, 24, 24};
     struct Case {
-        const char* spec;
+        const char* name;
         std::array<int32_t, 4> box;
     };
     for (const Case& c :
          {Case{"Hero", defaultFace}, Case{"Hero/smile", smile}, Case{"Hero/wink", defaultFace},
           Case{"Hero/", defaultFace}, Case{"Hero/smile/extra", smile}, Case{"NoDefault/smile", smile}}) {
-        TextureRegion face = faces.Get(c.spec);
-        ASSERT_FALSE(face.Empty()) << c.spec;
-        EXPECT_EQ(Box(face), c.box) << c.spec;
-        EXPECT_EQ(face.texture, textures.Get("Tex/Face/Hero.png").texture) << c.spec;
+        TextureRegion face = faces.Get(c.name);
+        ASSERT_FALSE(face.Empty()) << c.name;
+        EXPECT_EQ(Box(face), c.box) << c.name;
+        EXPECT_EQ(face.texture, textures.Get("Tex/Face/Hero.png").texture) << c.name;
     }
     // One entry per set, however often it is asked for.
     EXPECT_EQ(faces.Count(), 2u);

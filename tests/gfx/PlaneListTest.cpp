@@ -105,8 +105,28 @@ TEST_F(PlaneListTest, IncludedFiles) {
     EXPECT_EQ(list.Find("cursor").texture, shared->Find("cursor").texture);
     EXPECT_FALSE(planeFiles.Get(""));
 
-    dir.Write("System/BadInclude.xml", R"(<P><File src="System/Missing.xml"/></P>)");
-    EXPECT_EQ(list.LoadFile(sources, "System/BadInclude.xml", false), E_FAIL);
+    // Every failure says where and why, and leaves the list as it was.
+    dir.Write("System/BadInclude.xml", R"(<P>
+        <File src="System/Missing.xml"/></P>)");
+    dir.Write("System/BadImage.xml",
+              R"(<P><File path="Tex/none.png"><Plane name="x" w="1" h="1"/></File></P>)");
+    dir.Write("System/Nothing.xml", R"(<P><File path="Tex/b.png"/></P>)");
+    dir.Write("System/Broken.xml", R"(<P><File)");
+    const std::pair<const char*, const char*> failures[] = {
+        {"System/BadInclude.xml",
+         "System/BadInclude.xml:2: \"System/Missing.xml\" cannot be included: System/Missing.xml: missing"},
+        {"System/BadImage.xml", "System/BadImage.xml:1: the image \"Tex/none.png\" cannot be loaded"},
+        {"System/Nothing.xml", "System/Nothing.xml:1: no new named planes"},
+        {"System/Gone.xml", "System/Gone.xml: missing"},
+        {"System/Broken.xml", "System/Broken.xml: cannot be read: "},
+    };
+    for (const auto& [path, why] : failures) {
+        EXPECT_TRUE(Failed(list.LoadFile(sources, path, false))) << path;
+        EXPECT_EQ(list.LastError().rfind(why, 0), 0u) << list.LastError();
+        EXPECT_EQ(list.Count(), 3u) << path;
+    }
+    ASSERT_EQ(list.LoadFile(sources, "System/Base.xml", false), S_OK);
+    EXPECT_EQ(list.LastError(), "");
 }
 
 TEST_F(PlaneListTest, FilesThatIncludeThemselvesFail) {
@@ -116,10 +136,25 @@ TEST_F(PlaneListTest, FilesThatIncludeThemselvesFail) {
     dir.Write("System/B.xml", R"(<P><File path="Tex/b.png"><Plane name="b" w="1" h="1"/></File>
         <File src="system\a.xml"/></P>)");
     RegionList list;
+    // The failure names the files of the cycle, as they were spelt, where it closes.
     EXPECT_EQ(list.LoadFile(sources, "System/Self.xml", false), E_FAIL);
+    EXPECT_EQ(list.LastError(),
+              "System/Self.xml:1: \"System/Self.xml\" cannot be included: System/Self.xml:1: "
+              "\"System/Self.xml\" cannot be included: the plane files include each other: "
+              "System/Self.xml -> System/Self.xml");
     EXPECT_EQ(list.LoadFile(sources, "System/A.xml", false), E_FAIL);
-    EXPECT_FALSE(planeFiles.Get("System/Self.xml"));
-    EXPECT_FALSE(planeFiles.Get("System/B.xml"));
+    EXPECT_EQ(list.LastError().rfind("System/A.xml:1: \"System/B.xml\" cannot be included: ", 0), 0u)
+        << list.LastError();
+    EXPECT_NE(
+        list.LastError().find(": \"System/B.xml\" cannot be included: the plane files include each other: "
+                              "System/B.xml -> system\\a.xml -> System/B.xml"),
+        std::string::npos)
+        << list.LastError();
+    std::string why;
+    EXPECT_FALSE(planeFiles.Get("System/Self.xml", &why));
+    EXPECT_NE(why.find("System/Self.xml -> System/Self.xml"), std::string::npos) << why;
+    EXPECT_FALSE(planeFiles.Get("System/B.xml", &why));
+    EXPECT_NE(why.find("System/B.xml -> system\\a.xml -> System/B.xml"), std::string::npos) << why;
     // The failures are not remembered: a mended file loads.
     dir.Write("System/Self.xml", R"(<P><File src="System/Base.xml"/></P>)");
     EXPECT_TRUE(planeFiles.Get("System/Self.xml"));

@@ -283,6 +283,35 @@ TEST_F(PolyModelTest, CachePathsAndTheModelCache) {
     EXPECT_EQ(tree->Parts().size(), 1u);  // the holder's model lives on
 }
 
+TEST_F(PolyModelTest, TheModelCacheNumbersItsNames) {
+    WriteModel("tree", "<Poly>" + kQuad + "</Poly>");
+    WriteModel("rock", "<Poly>" + kQuad + "</Poly>");
+    PolyModelCache cache{&textures};
+    // Names are numbered from 1 in the order they are first asked for, whether the model loads or not.
+    Ref<PolyModel> tree = cache.Get("tree");
+    cache.Request("rock");
+    EXPECT_FALSE(cache.Get("nothing"));
+    EXPECT_EQ(cache.IdOf("tree"), 1);
+    EXPECT_EQ(cache.IdOf("rock"), 2);
+    EXPECT_EQ(cache.IdOf("nothing"), 3);
+    EXPECT_EQ(cache.IdOf("bush"), 4);
+    EXPECT_EQ(cache.IdOf(""), 0);
+    EXPECT_EQ(cache.NameOf(2), "rock");
+
+    EXPECT_EQ(cache.GetById(1), tree); // the same shared model
+    ASSERT_TRUE(cache.GetById(2));
+    EXPECT_EQ(cache.GetById(2), cache.Get("rock"));
+    for (int32_t unknown : {0, -1, 3, 5, 1000})
+        EXPECT_FALSE(cache.GetById(unknown)) << unknown;
+
+    // A clear drops the models, not the numbers: an id still fetches its name's model, loaded anew.
+    cache.Clear();
+    EXPECT_EQ(cache.IdOf("rock"), 2);
+    Ref<PolyModel> again = cache.GetById(1);
+    ASSERT_TRUE(again);
+    EXPECT_NE(again, tree);
+}
+
 // Every model the game ships reads from its XML, with something to draw in every part.
 TEST_F(PolyModelTest, ShippedModelsLoad) {
     const fs::path game = test::SourceDir() / "game";

@@ -19,7 +19,7 @@ TEST(ControlMessageTest, WireFormatIsEightBytesLittleEndian) {
     ControlMessage decoded;
     ASSERT_TRUE(DecodeControlMessage(bytes, decoded));
     EXPECT_EQ(decoded, message);
-    EXPECT_EQ(ControlBitsToFloat(decoded.lParam), 2.0f);
+    EXPECT_EQ(ControlBitsToFloat(decoded.value), 2.0f);
 
     const std::array<uint8_t, 8> negative{0x06, 0x00, 0x00, 0x00, 0x3c, 0xf6, 0xff, 0xff};
     ASSERT_TRUE(DecodeControlMessage(negative, decoded));
@@ -40,10 +40,10 @@ TEST(ControlMessageTest, Validation) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float tiny = std::numeric_limits<float>::denorm_min();
     struct Case {
-        int32_t wParam;
-        int32_t lParam;
+        int32_t kind;
+        int32_t value;
         bool accepted;
-        int32_t lParamAfter;
+        int32_t valueAfter;
     };
     const auto bits = FloatToControlBits;
     const Case cases[] = {
@@ -71,12 +71,12 @@ TEST(ControlMessageTest, Validation) {
         {-7, -7, true, -7},
     };
     for (const Case& c : cases) {
-        ControlMessage message{c.wParam, c.lParam};
+        ControlMessage message{c.kind, c.value};
         const bool accepted = ValidateControlMessage(message);
-        EXPECT_EQ(accepted, c.accepted) << "wParam " << c.wParam << " lParam " << c.lParam;
+        EXPECT_EQ(accepted, c.accepted) << "kind " << c.kind << " value " << c.value;
         if (accepted && c.accepted) {
-            EXPECT_EQ(message.wParam, c.wParam);
-            EXPECT_EQ(message.lParam, c.lParamAfter) << "wParam " << c.wParam << " lParam " << c.lParam;
+            EXPECT_EQ(message.kind, c.kind);
+            EXPECT_EQ(message.value, c.valueAfter) << "kind " << c.kind << " value " << c.value;
         }
     }
 }

@@ -68,7 +68,7 @@ bool ReadEnergy(const std::filesystem::path& path, ChannelEnergy& energy) {
 
 TEST(PositionedSound, IsLouderInTheNearerChannel) {
     ScratchDir dir;
-    WaveSpec tone;
+    WaveShape tone;
     tone.frames = 22050 * 3 / 10; // 300 ms
     dir.Write("game/Sound/tone.wav", MakeWave(tone));
     dir.Write("game/System/WaveDefine.xml",

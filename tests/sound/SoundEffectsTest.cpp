@@ -20,13 +20,13 @@ using namespace test;
 class SoundEffectsTest : public ::testing::TestWithParam<const char*> {
 protected:
     void SetUp() override {
-        WaveSpec oneSecond;
+        WaveShape oneSecond;
         oneSecond.frames = 22050;
         dir.Write("Sound/long.wav", MakeWave(oneSecond));
-        WaveSpec blip;
+        WaveShape blip;
         blip.frames = 441; // 20 ms
         dir.Write("Sound/blip.wav", MakeWave(blip));
-        WaveSpec stereo{1, 2, 22050, 16, -1, 2205};
+        WaveShape stereo{1, 2, 22050, 16, -1, 2205};
         dir.Write("Sound/stereo.wav", MakeWave(stereo));
         dir.Write("Sound/broken.wav", MakeWave().substr(0, 30));
         dir.Write("System/WaveDefine.xml", R"(<WaveDefine rolloff="-2">

@@ -24,7 +24,7 @@ inline void PutBe32(std::string& s, uint32_t v) {
     PutBe16(s, v & 0xFFFF);
 }
 
-struct WaveSpec {
+struct WaveShape {
     uint16_t formatTag = 1;
     uint16_t channels = 1;
     uint32_t rate = 22050;
@@ -35,7 +35,7 @@ struct WaveSpec {
 };
 
 // The samples of a sine tone at a quarter of full scale.
-inline std::string WaveSamples(const WaveSpec& w) {
+inline std::string WaveSamples(const WaveShape& w) {
     std::string data;
     for (uint32_t i = 0; i < w.frames; ++i) {
         double v = 0.25 * std::sin(2 * M_PI * w.frequency * i / w.rate);
@@ -49,7 +49,7 @@ inline std::string WaveSamples(const WaveSpec& w) {
     return data;
 }
 
-inline std::string FmtChunk(const WaveSpec& w) {
+inline std::string FmtChunk(const WaveShape& w) {
     uint16_t align = w.blockAlign >= 0 ? static_cast<uint16_t>(w.blockAlign) : w.channels * w.bits / 8;
     std::string fmt = "fmt ";
     PutLe32(fmt, 16);
@@ -77,7 +77,7 @@ inline std::string DataChunk(const std::string& samples) {
     return data;
 }
 
-inline std::string MakeWave(const WaveSpec& w = {}) {
+inline std::string MakeWave(const WaveShape& w = {}) {
     return RiffWave(FmtChunk(w) + DataChunk(WaveSamples(w)));
 }
 

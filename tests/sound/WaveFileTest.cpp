@@ -17,7 +17,7 @@ std::span<const uint8_t> AsBytes(const std::string& s) {
 TEST(WaveFile, ReadsPcmFormatsAndSkipsOtherChunks) {
     struct Case {
         const char* what;
-        WaveSpec spec;
+        WaveShape shape;
     };
     const Case cases[] = {
         {"mono 16", {1, 1, 22050, 16, -1, 100}},
@@ -27,7 +27,7 @@ TEST(WaveFile, ReadsPcmFormatsAndSkipsOtherChunks) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        std::string samples = WaveSamples(c.spec);
+        std::string samples = WaveSamples(c.shape);
         // An odd-sized chunk with its pad byte before the samples, and a trailing chunk after them.
         std::string list = "LIST";
         PutLe32(list, 3);
@@ -36,13 +36,13 @@ TEST(WaveFile, ReadsPcmFormatsAndSkipsOtherChunks) {
         std::string junk = "junk";
         PutLe32(junk, 4);
         junk += "xyzw";
-        std::string file = RiffWave(FmtChunk(c.spec) + list + DataChunk(samples) + junk);
+        std::string file = RiffWave(FmtChunk(c.shape) + list + DataChunk(samples) + junk);
         WaveFormat format;
         std::vector<uint8_t> out;
         ASSERT_EQ(WaveFile::Parse(AsBytes(file), format, out), S_OK);
-        EXPECT_EQ(format.channels, c.spec.channels);
-        EXPECT_EQ(format.bitsPerSample, c.spec.bits);
-        EXPECT_EQ(format.samplesPerSec, c.spec.rate);
+        EXPECT_EQ(format.channels, c.shape.channels);
+        EXPECT_EQ(format.bitsPerSample, c.shape.bits);
+        EXPECT_EQ(format.samplesPerSec, c.shape.rate);
         EXPECT_EQ(std::string(out.begin(), out.end()), samples);
     }
 }
@@ -55,7 +55,7 @@ TEST(WaveFile, RefusesFilesThatLieOrAreNotPlainPcm) {
     std::string dataTooLong = RiffWave(FmtChunk({}) + "data" + std::string("\x00\x10\x00\x00", 4) + "abcd");
     std::string fmtShort = RiffWave(std::string("fmt ") + std::string("\x0E\x00\x00\x00", 4) +
                                     std::string(14, '\x01') + DataChunk("abcd"));
-    WaveSpec oddAlign;
+    WaveShape oddAlign;
     oddAlign.blockAlign = 3;
     struct Case {
         const char* what;
@@ -94,7 +94,7 @@ TEST(WaveFile, RefusesFilesThatLieOrAreNotPlainPcm) {
 
 TEST(WaveFile, DropsAPartialFrameAndReadsThroughThePathResolver) {
     ScratchDir dir;
-    WaveSpec stereo{1, 2, 22050, 16, -1, 10};
+    WaveShape stereo{1, 2, 22050, 16, -1, 10};
     std::string samples = WaveSamples(stereo);
     dir.Write("Sound/Se/Odd.wav", RiffWave(FmtChunk(stereo) + DataChunk(samples + "xy")));
     SetGameRoot(dir.Path().string());

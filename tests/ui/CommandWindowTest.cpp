@@ -244,12 +244,18 @@ TEST_F(CommandWindowTest, MenusFromEventElements) {
     EXPECT_EQ(town->TypeName(), "Town");
     EXPECT_EQ(town->y, 480 - 50);
     ASSERT_TRUE(manager.OpenCommandWindowFromElement(unnamed));
-    EXPECT_EQ(Front()->TypeName(), "CommandWindow");
+    CommandWindow* first = Front();
+    EXPECT_EQ(first->TypeName(), "CommandWindow");
     ASSERT_TRUE(manager.OpenCommandWindowFromElement(named));
     EXPECT_EQ(manager.WindowCount(), 2);
     EXPECT_EQ(Front(), town);
+    // Each unnamed element opens a window of its own, however many are open.
+    ASSERT_TRUE(manager.OpenCommandWindowFromElement(unnamed));
+    EXPECT_EQ(manager.WindowCount(), 3);
+    EXPECT_NE(Front(), first);
+    EXPECT_NE(Front(), town);
     EXPECT_FALSE(manager.OpenCommandWindowFromElement(XmlNode{}));
-    EXPECT_EQ(manager.WindowCount(), 2);
+    EXPECT_EQ(manager.WindowCount(), 3);
 }
 
 } // namespace

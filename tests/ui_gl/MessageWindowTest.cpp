@@ -44,7 +44,7 @@ protected:
         SetMessageWait(0);
         OpenDevice(640, 480, false);
         ASSERT_FALSE(HasFatalFailure());
-        faces.SetSources(PlaneSources{&manager.Textures(), nullptr});
+        faces.SetSources(manager.Sources());
 
         WindowHost host;
         host.playSound = [this](const std::string& name) { sounds.push_back(name); };

@@ -1,6 +1,7 @@
 #pragma once
 // The common ground of the window drawing tests: a hidden window with a GL device and a game window
-// manager over the shipped game's skins, fonts and planes.
+// manager over the shipped game's skins, fonts and planes, drawing from caches and system planes of
+// its own as the game database would hand them in.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -13,6 +14,8 @@
 #include "data/XmlNode.h"
 #include "gfx/DisplayAdapter.h"
 #include "gfx/GraphicsDevice.h"
+#include "gfx/PlaneFileCache.h"
+#include "gfx/TextureCache.h"
 #include "gfx/TextureFormatRule.h"
 #include "platform/PlatformWindow.h"
 #include "ui/GameWindowManager.h"
@@ -40,7 +43,11 @@ protected:
             ASSERT_EQ(system.SelectNode("Window", section), S_OK);
             manager.Configure(section);
         }
-        ASSERT_EQ(manager.Init(&device, 0), S_OK);
+        textures.SetDevice(&device);
+        ASSERT_EQ(
+            systemPlanes.LoadFile(PlaneSources{&textures, &planeFiles}, "System/SystemPlane.xml", false),
+            S_OK);
+        ASSERT_EQ(manager.Init(&device, 0, WindowResources{&textures, &planeFiles, &systemPlanes}), S_OK);
     }
     // Windows first (their handlers may reach the fixture), then the device and the window.
     void CloseDevice() {
@@ -75,6 +82,9 @@ protected:
     PlatformWindow window;
     DisplayAdapter adapter;
     GraphicsDevice device;
+    TextureCache textures;
+    PlaneFileCache planeFiles{&textures};
+    PlaneList systemPlanes;
     GameWindowManager manager;
 };
 

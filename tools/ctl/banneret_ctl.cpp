@@ -107,7 +107,7 @@ int main(int argc, char** argv) {
     } else {
         struct Kind {
             std::string_view name;
-            int32_t wParam;
+            int32_t code;
             bool isFloat;
         };
         static constexpr Kind kinds[] = {
@@ -127,23 +127,23 @@ int main(int argc, char** argv) {
             return UsageError("too many arguments");
 
         const std::string value(words[1]);
-        message.wParam = kind->wParam;
+        message.kind = kind->code;
         if (kind->isFloat) {
             const auto f = ParseFloat(value);
             if (!f)
                 return UsageError(std::string(command) + ": not a finite number: " + value);
-            if (kind->wParam == ControlKind::Scale && *f <= 0.0f)
+            if (kind->code == ControlKind::Scale && *f <= 0.0f)
                 return UsageError("zoom: the scale must be above 0: " + value);
-            message.lParam = FloatToControlBits(*f);
+            message.value = FloatToControlBits(*f);
         } else {
             const auto n = ParseInt(value);
             if (!n)
                 return UsageError(std::string(command) + ": not a whole number: " + value);
-            if ((kind->wParam == ControlKind::BgmVolume || kind->wParam == ControlKind::SoundVolume) &&
+            if ((kind->code == ControlKind::BgmVolume || kind->code == ControlKind::SoundVolume) &&
                 (*n < kMinControlVolume || *n > kMaxControlVolume))
                 return UsageError(std::string(command) +
                                   ": the volume must be between -10000 and 0: " + value);
-            message.lParam = *n;
+            message.value = *n;
         }
     }
 
