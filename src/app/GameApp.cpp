@@ -13,12 +13,12 @@
 #include "data/Labels.h"
 #include "data/XmlNode.h"
 #include "event/CommandString.h"
-#include "gfx/Canvas.h"
-#include "gfx/FontTable.h"
-#include "gfx/TextureFormatRule.h"
 #include "game/SaveFile.h"
 #include "game/SoundSink.h"
 #include "game/SystemMessageSink.h"
+#include "gfx/Canvas.h"
+#include "gfx/FontTable.h"
+#include "gfx/TextureFormatRule.h"
 
 namespace banneret {
 
@@ -71,7 +71,9 @@ bool ParseGroundPoint(const std::string& text, glm::vec3& point) {
 
 } // namespace
 
-GameApp* TheApp() { return theApp; }
+GameApp* TheApp() {
+    return theApp;
+}
 
 GameApp::GameApp(SplashWindow* splashWindow, const AppOptions& opts)
     : instanceGuard(opts.instanceDir.empty() ? DefaultInstanceDir() : opts.instanceDir),
@@ -159,7 +161,8 @@ bool GameApp::LoadSystemFile(const std::string& path) {
         const std::string caption = Label("message.caption");
         ShowMessageBox(caption, Label("message.nosystem"), MessageIcon::Warning);
         bool exists = std::filesystem::exists(ResolvePath(path));
-        ShowMessageBox(caption, Label(exists ? "message.noparser" : "message.notexpanded"), MessageIcon::Warning);
+        ShowMessageBox(caption, Label(exists ? "message.noparser" : "message.notexpanded"),
+                       MessageIcon::Warning);
         std::fprintf(stderr, "%s: %s\n", path.c_str(),
                      exists ? ("cannot be read: " + XmlNode::LastError()).c_str() : "missing");
         return false;
@@ -269,7 +272,7 @@ Result GameApp::Initialise() {
         BgmPlayer::Options musicOptions;
         musicOptions.soundFont = config.soundFont;
         music.Init(musicOptions);
-        ApplyVolumes(); // before the first note
+        ApplyVolumes();      // before the first note
         music.Play("world"); // a missing definition is ignored
     }
     {
@@ -321,10 +324,15 @@ void GameApp::Frame() {
     }
     graphics.Update(clock.Now());
     switch (mode) {
-    case 0: world.Update(); break;
+    case 0:
+        world.Update();
+        break;
     case 1:
-    case 2: battle.Update(); break;
-    default: break;
+    case 2:
+        battle.Update();
+        break;
+    default:
+        break;
     }
     // With --frames, the last frame is the screenshot.
     if (options.frames >= 0 && framesRun + 1 == options.frames && !options.screenshot.empty())
@@ -354,8 +362,9 @@ Result GameApp::Render() {
         float z = -a / 2 + static_cast<float>(Rand()) * a / 32767.0f;
         float y = -a / 2 + static_cast<float>(Rand()) * a / 32767.0f;
         float x = -a / 2 + static_cast<float>(Rand()) * a / 32767.0f;
-        graphics.SetTransform(TransformState::World, MatrixMultiply(graphics.GetTransform(TransformState::World),
-                                                                    MatrixTranslation(x, y, z)));
+        graphics.SetTransform(
+            TransformState::World,
+            MatrixMultiply(graphics.GetTransform(TransformState::World), MatrixTranslation(x, y, z)));
     }
     // Later drawing sets its own world matrices: the camera target and the shake go into the view.
     TransformSaver worldSaved(graphics, TransformState::World);
@@ -366,10 +375,15 @@ Result GameApp::Render() {
     graphics.SetTransform(TransformState::World, MatrixIdentity());
 
     switch (mode) {
-    case 0: world.Render(); break;
+    case 0:
+        world.Render();
+        break;
     case 1:
-    case 2: battle.Render(input); break;
-    default: break;
+    case 2:
+        battle.Render(input);
+        break;
+    default:
+        break;
     }
     Result drawn = windows.DrawAll(&graphics, input);
 
@@ -416,7 +430,9 @@ bool GameApp::ResetToTitle() {
     return true;
 }
 
-void GameApp::RequestInputRefresh() { window.PostRefresh(); }
+void GameApp::RequestInputRefresh() {
+    window.PostRefresh();
+}
 
 bool GameApp::PostNextMessage() {
     if (!windows.HasMessageWindow())
@@ -468,12 +484,15 @@ bool GameApp::KeyDown(int32_t key, bool repeat) {
         else
             quit = true; // the window closes and the game ends
         return true;
-    case KeyF2: SwitchFullScreen(!fullScreen); return true;
+    case KeyF2:
+        SwitchFullScreen(!fullScreen);
+        return true;
     case KeyF5:
         DeviceLost();
         SetActive(true);
         return true;
-    default: return false;
+    default:
+        return false;
     }
 }
 
@@ -525,11 +544,19 @@ bool GameApp::HandleMessage(const PlatformMessage& m) {
     if (!initialised)
         return false;
     switch (m.type) {
-    case MessageType::Mouse: HandleMouse(m); return true;
-    case MessageType::KeyDown: return KeyDown(m.key, m.repeat);
-    case MessageType::KeyUp: return false;
-    case MessageType::Activate: SetActive(true); return false;
-    case MessageType::Deactivate: SetActive(false); return false;
+    case MessageType::Mouse:
+        HandleMouse(m);
+        return true;
+    case MessageType::KeyDown:
+        return KeyDown(m.key, m.repeat);
+    case MessageType::KeyUp:
+        return false;
+    case MessageType::Activate:
+        SetActive(true);
+        return false;
+    case MessageType::Deactivate:
+        SetActive(false);
+        return false;
     case MessageType::Minimized:
         DeviceLost();
         SetActive(false);
@@ -547,8 +574,12 @@ bool GameApp::HandleMessage(const PlatformMessage& m) {
             SetActive(true);
         return false;
     }
-    case MessageType::Paint: Render(); return false;
-    case MessageType::DropFile: DropFile(m.text); return false;
+    case MessageType::Paint:
+        Render();
+        return false;
+    case MessageType::DropFile:
+        DropFile(m.text);
+        return false;
     case MessageType::Close:
         music.Shutdown();
         quit = true;
@@ -567,7 +598,9 @@ void GameApp::HandleControlMessage(const ControlMessage& message) {
     if (!ValidateControlMessage(c))
         return;
     switch (c.wParam) {
-    case ControlKind::Front: window.Raise(); break;
+    case ControlKind::Front:
+        window.Raise();
+        break;
     case ControlKind::Scale:
         config.scale = ControlBitsToFloat(c.lParam);
         graphics.SetTime(clock.Now());
@@ -590,7 +623,8 @@ void GameApp::HandleControlMessage(const ControlMessage& message) {
         config.adjust = ControlBitsToFloat(c.lParam);
         Canvas::SetAdjust(config.adjust); // canvases begun from now on
         break;
-    default: break; // consumed without effect
+    default:
+        break; // consumed without effect
     }
 }
 
@@ -599,7 +633,9 @@ bool GameApp::TakeReplayEvents() {
     replay.TakeDue(clock.Now(), due);
     for (const ReplayEvent& ev : due) {
         switch (ev.action) {
-        case ReplayEvent::Action::Message: HandleMessage(ev.message); break;
+        case ReplayEvent::Action::Message:
+            HandleMessage(ev.message);
+            break;
         case ReplayEvent::Action::Screenshot: {
             std::string dir = options.shotsDir;
             if (dir.empty() && !options.screenshot.empty())
@@ -607,7 +643,9 @@ bool GameApp::TakeReplayEvents() {
             pendingShots.push_back((std::filesystem::path(dir.empty() ? "." : dir) / ev.file).string());
             break;
         }
-        case ReplayEvent::Action::Quit: quit = true; break;
+        case ReplayEvent::Action::Quit:
+            quit = true;
+            break;
         }
     }
     return !due.empty();

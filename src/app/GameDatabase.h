@@ -92,7 +92,7 @@ private:
     XmlDocumentCache documents{LoadXmlDocument};
     TextureCache textures;
     PlaneFileCache planeFiles{&textures};
-    FaceCache faces{PlaneSources{&textures, &planeFiles}}; // goes before the caches it reads from
+    FaceCache faces{PlaneSources{&textures, &planeFiles}};   // goes before the caches it reads from
     CharaCache charas{PlaneSources{&textures, &planeFiles}}; // its worker stops first
     PolyModelCache models{&textures};
 };

@@ -101,6 +101,8 @@ private:
 
 } // namespace
 
-std::unique_ptr<SplashSurface> MakeWindowSplashSurface() { return std::make_unique<WindowSplashSurface>(); }
+std::unique_ptr<SplashSurface> MakeWindowSplashSurface() {
+    return std::make_unique<WindowSplashSurface>();
+}
 
 } // namespace banneret

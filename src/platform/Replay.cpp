@@ -45,9 +45,9 @@ int32_t ReplayKeyCode(std::string_view name) {
         int32_t code;
     };
     static constexpr Named names[] = {
-        {"ESC", 27},  {"ESCAPE", 27}, {"SPACE", 32}, {"RETURN", 13}, {"ENTER", 13},  {"TAB", 9},
-        {"BACK", 8},  {"LEFT", 37},   {"UP", 38},    {"RIGHT", 39},  {"DOWN", 40},   {"SHIFT", 16},
-        {"CTRL", 17}, {"PGUP", 33},   {"PGDN", 34},  {"HOME", 36},   {"END", 35},    {"DELETE", 46},
+        {"ESC", 27},  {"ESCAPE", 27}, {"SPACE", 32}, {"RETURN", 13}, {"ENTER", 13}, {"TAB", 9},
+        {"BACK", 8},  {"LEFT", 37},   {"UP", 38},    {"RIGHT", 39},  {"DOWN", 40},  {"SHIFT", 16},
+        {"CTRL", 17}, {"PGUP", 33},   {"PGDN", 34},  {"HOME", 36},   {"END", 35},   {"DELETE", 46},
     };
     for (const Named& k : names)
         if (n == k.name)
@@ -101,12 +101,21 @@ bool ParseReplay(std::string_view text, std::vector<ReplayEvent>& out, std::stri
         auto mouse = [&](MouseMessage kind, int32_t x, int32_t y, int32_t wheel = 0) {
             switch (kind) {
             case MouseMessage::LeftDown:
-            case MouseMessage::LeftDouble: left = true; break;
-            case MouseMessage::LeftUp: left = false; break;
+            case MouseMessage::LeftDouble:
+                left = true;
+                break;
+            case MouseMessage::LeftUp:
+                left = false;
+                break;
             case MouseMessage::RightDown:
-            case MouseMessage::RightDouble: right = true; break;
-            case MouseMessage::RightUp: right = false; break;
-            default: break;
+            case MouseMessage::RightDouble:
+                right = true;
+                break;
+            case MouseMessage::RightUp:
+                right = false;
+                break;
+            default:
+                break;
             }
             ReplayEvent m = ev;
             m.message.type = MessageType::Mouse;

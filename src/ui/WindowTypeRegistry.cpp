@@ -23,14 +23,10 @@ template <class W> Ref<BaseWindow> Make() {
 // One line per game window type, in the order names are compared. Types join as their windows are
 // built.
 const WindowType Types[] = {
-    {"Money", Make<MoneyWindow>},
-    {"ItemList", Make<ItemListWindow>},
-    {"ShopList", Make<ShopListWindow>},
-    {"Load", Make<LoadWindow>},
-    {"Save", Make<SaveWindow>},
-    {"Buy", Make<TradeWindow>},
-    {"Sell", Make<SellWindow>},
-    {nullptr, nullptr},
+    {"Money", Make<MoneyWindow>},       {"ItemList", Make<ItemListWindow>},
+    {"ShopList", Make<ShopListWindow>}, {"Load", Make<LoadWindow>},
+    {"Save", Make<SaveWindow>},         {"Buy", Make<TradeWindow>},
+    {"Sell", Make<SellWindow>},         {nullptr, nullptr},
 };
 
 } // namespace

@@ -17,7 +17,8 @@ class StartedGame : public ::testing::Test {
 protected:
     void SetUp() override {
         // The shipped game, with its window locked.
-        std::filesystem::copy(test::SourceDir() / "game", dir.Path(), std::filesystem::copy_options::recursive);
+        std::filesystem::copy(test::SourceDir() / "game", dir.Path(),
+                              std::filesystem::copy_options::recursive);
         std::ifstream in(dir / "System/System.xml");
         std::string system((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         in.close();

@@ -153,7 +153,7 @@ TEST_F(CommandStringTest, WindowShowOpensGameWindowsByType) {
     windows.SetHost(host);
 
     const std::pair<const char*, bool> cases[] = {
-        {"window/show/Money", true}, {"window/new/Money", true}, {"window/show/money", false},
+        {"window/show/Money", true},   {"window/new/Money", true}, {"window/show/money", false},
         {"window/show/Nosuch", false}, {"window/shopitem", true},
     };
     for (const auto& [text, result] : cases)
