@@ -126,17 +126,20 @@ void StartupDatabase(benchmark::State& state) {
 }
 BENCHMARK(StartupDatabase)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
-// The effects and the music player as start-up makes them.
-void StartupSound(benchmark::State& state) {
+// The effects and the music player as start-up makes them, with and without --mute.
+void StartupSound(benchmark::State& state, bool mute) {
     for (auto _ : state) {
         SoundEffects sounds;
         BgmPlayer music;
-        sounds.Init();
-        music.Init(BgmPlayer::Options{});
+        sounds.Init({}, mute);
+        BgmPlayer::Options options;
+        options.silent = mute;
+        music.Init(options);
         music.Play("world");
     }
 }
-BENCHMARK(StartupSound)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK_CAPTURE(StartupSound, mute, true)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK_CAPTURE(StartupSound, sound, false)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 // Everything up to the first frame of the title screen, finished.
 void StartupToFirstFrame(benchmark::State& state, bool mute) {
@@ -204,9 +207,9 @@ void EmptyFrame(benchmark::State& state) {
 }
 BENCHMARK(EmptyFrame)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
 
-// The unit of the frame above: a cleared frame with one opaque full-screen picture (the title's
-// own background), drawn and finished on the same device.
-void FullScreenQuad(benchmark::State& state) {
+// The unit of the frame above: a cleared frame with one full-screen picture (the title's own
+// background), drawn and finished on the same device; blended as windows are drawn, and opaque.
+void FullScreenQuad(benchmark::State& state, bool blended) {
     GameApp* app = TitleApp();
     if (!app) {
         state.SkipWithError("start-up failed");
@@ -219,6 +222,10 @@ void FullScreenQuad(benchmark::State& state) {
         return;
     }
     const Rect whole{0, 0, device.Width(), device.Height()};
+    const uint32_t blend = device.GetRenderState(RenderState::AlphaBlendEnable);
+    const uint32_t test = device.GetRenderState(RenderState::AlphaTestEnable);
+    device.SetRenderState(RenderState::AlphaBlendEnable, blended ? 1 : 0);
+    device.SetRenderState(RenderState::AlphaTestEnable, blended ? 1 : 0);
     for (auto _ : state) {
         device.BeginFrame(true);
         {
@@ -232,8 +239,11 @@ void FullScreenQuad(benchmark::State& state) {
         device.Present();
         Canvas::FinishDrawing();
     }
+    device.SetRenderState(RenderState::AlphaBlendEnable, blend);
+    device.SetRenderState(RenderState::AlphaTestEnable, test);
 }
-BENCHMARK(FullScreenQuad)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
+BENCHMARK_CAPTURE(FullScreenQuad, blended, true)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
+BENCHMARK_CAPTURE(FullScreenQuad, opaque, false)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
 
 } // namespace
 
