@@ -101,7 +101,7 @@ def check(root):
                         if pattern.search(name) and folder not in allowed:
                             faults.append(
                                 f"{shown}:{number}: includes {what} ({name}), which only "
-                                f"{', '.join(sorted(allowed))}/ may include"
+                                f"{', '.join(f + '/' for f in sorted(allowed))} may include"
                             )
                     target = resolve(src, dirpath, name) if m.group(1) == '"' or "/" in name else None
                     if target is None or target == folder:
