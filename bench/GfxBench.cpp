@@ -27,8 +27,9 @@ struct Scene {
     bool ok = false;
     Scene() {
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        ok = InitVideo() && Succeeded(window.Create("bench", 640, 480, false)) && Succeeded(adapter.Create()) &&
-             Succeeded(device.Create(adapter, window.Handle())) && Succeeded(device.ApplyCaps(device.QueryCaps()));
+        ok = InitVideo() && Succeeded(window.Create("bench", 640, 480, false)) &&
+             Succeeded(adapter.Create()) && Succeeded(device.Create(adapter, window.Handle())) &&
+             Succeeded(device.ApplyCaps(device.QueryCaps()));
     }
 };
 
@@ -46,8 +47,8 @@ const std::string& ImageDir() {
         for (int i = 0; i < 100; ++i) {
             for (size_t p = 0; p < rgba.size(); ++p)
                 rgba[p] = static_cast<uint8_t>(p * 7 + i);
-            SDL_Surface* s =
-                SDL_CreateRGBSurfaceWithFormatFrom(rgba.data(), 128, 128, 32, 128 * 4, SDL_PIXELFORMAT_ABGR8888);
+            SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(rgba.data(), 128, 128, 32, 128 * 4,
+                                                                SDL_PIXELFORMAT_ABGR8888);
             IMG_SavePNG(s, (path / "Tex" / ("t" + std::to_string(i) + ".png")).string().c_str());
             SDL_FreeSurface(s);
         }
@@ -85,8 +86,10 @@ void HundredQuads(benchmark::State& state) {
         scene.device.BeginFrame(true);
         for (int i = 0; i < 100; ++i) {
             float x = static_cast<float>(i % 10) * 40 - 200, y = static_cast<float>(i / 10) * 40 - 200;
-            const V quad[4] = {{x, y, 0, 0, 0, 1, 0, 0}, {x + 30, y, 0, 0, 0, 1, 1, 0},
-                               {x + 30, y + 30, 0, 0, 0, 1, 1, 1}, {x, y + 30, 0, 0, 0, 1, 0, 1}};
+            const V quad[4] = {{x, y, 0, 0, 0, 1, 0, 0},
+                               {x + 30, y, 0, 0, 0, 1, 1, 0},
+                               {x + 30, y + 30, 0, 0, 0, 1, 1, 1},
+                               {x, y + 30, 0, 0, 0, 1, 0, 1}};
             scene.device.DrawPrimitiveUP(PrimitiveType::TriangleFan, 2, quad, sizeof(V));
         }
         scene.device.EndFrame();

@@ -15,7 +15,9 @@ inline std::filesystem::path SourceDir() {
     return dir ? std::filesystem::path(dir) : std::filesystem::current_path();
 }
 
-inline std::filesystem::path FixtureDir() { return SourceDir() / "tests" / "fixtures"; }
+inline std::filesystem::path FixtureDir() {
+    return SourceDir() / "tests" / "fixtures";
+}
 
 // A fresh empty folder named after the running test, removed again by the destructor.
 class ScratchDir {

@@ -15,6 +15,19 @@
 
 namespace banneret {
 
+namespace {
+
+// Start-up's phases each show their progress text; holding the splash over all of them keeps one
+// window open throughout instead of opening and closing one per phase.
+Result InitialiseUnderOneSplash(GameApp& app, SplashWindow& splash) {
+    splash.Show(nullptr);
+    Result r = app.Initialise();
+    splash.Release();
+    return r;
+}
+
+} // namespace
+
 int RunApplication(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     AppOptions options;
@@ -48,7 +61,7 @@ int RunApplication(int argc, char** argv) {
             code = 0;
         else if (Failed(app->CreateMainWindow()))
             code = 0;
-        else if (Failed(app->Initialise()))
+        else if (Failed(InitialiseUnderOneSplash(*app, splash)))
             code = 0;
         else
             code = app->Run();

@@ -28,8 +28,8 @@ bool ParseCommandLine(const std::vector<std::string>& args, AppOptions& out, std
             if (!value(text))
                 return false;
             double d = 0;
-            if (!ParseDouble(text, d) || d != static_cast<double>(static_cast<int64_t>(d)) || d < static_cast<double>(lo) ||
-                d > static_cast<double>(hi)) {
+            if (!ParseDouble(text, d) || d != static_cast<double>(static_cast<int64_t>(d)) ||
+                d < static_cast<double>(lo) || d > static_cast<double>(hi)) {
                 error = a + ": '" + text + "' is not a whole number from " + std::to_string(lo) + " to " +
                         std::to_string(hi);
                 return false;

@@ -8,20 +8,20 @@
 namespace banneret {
 
 struct AppOptions {
-    std::string dataDir = "game";  // --data DIR
-    int64_t frames = -1;           // --frames N: run N frames, then exit
-    std::string screenshot;        // --screenshot FILE: the last frame as PNG
-    std::string shotsDir;          // --shots DIR: where replay screenshots go (default: beside --screenshot)
-    std::string replay;            // --replay FILE
-    std::string dump;              // --dump FILE: JSON state at exit
-    std::string instanceDir;       // --instance-dir DIR: lock and control socket
-    std::optional<uint32_t> seed;  // --seed N
-    bool fixedStep = false;        // --fixed-step: 20 ms of game time per frame
-    bool mute = false;             // --mute
-    int32_t windowedWidth = 0;     // --windowed W H
+    std::string dataDir = "game"; // --data DIR
+    int64_t frames = -1;          // --frames N: run N frames, then exit
+    std::string screenshot;       // --screenshot FILE: the last frame as PNG
+    std::string shotsDir;         // --shots DIR: where replay screenshots go (default: beside --screenshot)
+    std::string replay;           // --replay FILE
+    std::string dump;             // --dump FILE: JSON state at exit
+    std::string instanceDir;      // --instance-dir DIR: lock and control socket
+    std::optional<uint32_t> seed; // --seed N
+    bool fixedStep = false;       // --fixed-step: 20 ms of game time per frame
+    bool mute = false;            // --mute
+    int32_t windowedWidth = 0;    // --windowed W H
     int32_t windowedHeight = 0;
     bool help = false;
-    bool check = false;            // --check [DIR]: check the game folder's data and exit
+    bool check = false; // --check [DIR]: check the game folder's data and exit
 };
 
 // Parses argv; false with `error` set on a bad or unknown option.

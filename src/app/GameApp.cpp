@@ -231,11 +231,12 @@ Result GameApp::Initialise() {
     }
     {
         ProgressText soundProgress(splash, Label("progress.sound"), !fullScreen);
-        if (Result r = sounds.Init(); Failed(r))
+        if (Result r = sounds.Init({}, options.mute); Failed(r)) // --mute: no device at all
             return r;
         // A missing device or soundfont leaves the music silent; System/BGMDefine.xml is read here.
         BgmPlayer::Options musicOptions;
         musicOptions.soundFont = config.soundFont;
+        musicOptions.silent = options.mute; // --mute is for the whole run: no synthesiser
         music.Init(musicOptions);
         ApplyVolumes();      // before the first note
         music.Play("world"); // a missing definition is ignored

@@ -41,7 +41,8 @@ void SystemConfig::Read(const XmlNode& root) {
 }
 
 void SystemConfig::RememberWindow(const int32_t window[4], const int32_t desktop[4]) {
-    if (window[0] == desktop[0] && window[1] == desktop[1] && window[2] == desktop[2] && window[3] == desktop[3])
+    if (window[0] == desktop[0] && window[1] == desktop[1] && window[2] == desktop[2] &&
+        window[3] == desktop[3])
         return;
     for (int i = 0; i < 4; ++i)
         windowRect[i] = window[i];

@@ -12,7 +12,7 @@ class XmlNode;
 
 struct SystemConfig {
     int32_t windowRect[4] = {0, 0, 640, 480}; // x, y, width, height
-    float scale = 0.0f;                        // 0 = not set; at least 0.5 when read
+    float scale = 0.0f;                       // 0 = not set; at least 0.5 when read
     bool emulateReference = false;
     bool emulateSoftwareVertex = false;
     float adjust = 0.0f;

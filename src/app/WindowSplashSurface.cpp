@@ -51,6 +51,9 @@ public:
         }
         if (!picture)
             return;
+        // A plain software surface: the picture is a few kilobytes, and an accelerated one would make a
+        // GL renderer (a context, compiled shaders) for it.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         window = SDL_CreateWindow("NowLoading", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, picture->w,
                                   picture->h, SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALWAYS_ON_TOP);
         if (!window)
@@ -101,6 +104,8 @@ private:
 
 } // namespace
 
-std::unique_ptr<SplashSurface> MakeWindowSplashSurface() { return std::make_unique<WindowSplashSurface>(); }
+std::unique_ptr<SplashSurface> MakeWindowSplashSurface() {
+    return std::make_unique<WindowSplashSurface>();
+}
 
 } // namespace banneret

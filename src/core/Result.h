@@ -15,7 +15,11 @@ inline constexpr Result E_OUTOFMEMORY = static_cast<Result>(0x8007000Eu);
 inline constexpr Result E_PENDING = static_cast<Result>(0x8000000Au);
 inline constexpr Result E_NOTIMPL = static_cast<Result>(0x80004001u);
 
-inline constexpr bool Succeeded(Result r) { return r >= 0; }
-inline constexpr bool Failed(Result r) { return r < 0; }
+inline constexpr bool Succeeded(Result r) {
+    return r >= 0;
+}
+inline constexpr bool Failed(Result r) {
+    return r < 0;
+}
 
 } // namespace banneret

@@ -22,12 +22,12 @@ struct Material {
 };
 
 struct DisplaySettings {
-    float scale = 1.0f;            // base camera scale
-    float angle = 30.0f;           // base camera pitch, degrees
-    float fisheye = 60.0f;         // vertical field of view, degrees
+    float scale = 1.0f;              // base camera scale
+    float angle = 30.0f;             // base camera pitch, degrees
+    float fisheye = 60.0f;           // vertical field of view, degrees
     uint32_t backColor = 0xFFDFFFDF; // ARGB clear and fog colour
-    Material material;             // 3D models
-    Material billboard;            // sprites
+    Material material;               // 3D models
+    Material billboard;              // sprites
 
     // Reads the section. Optional numbers replace the defaults only when greater than 0; the field
     // of view is at least 10 degrees; a material is replaced only if one of its colour children exists.

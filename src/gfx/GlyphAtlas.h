@@ -31,7 +31,10 @@ struct AtlasGlyph {
 
 class GlyphAtlas {
 public:
-    static constexpr int32_t PageSize = 1024;
+    // A page is paid for in full (PageSize^2 x 4 bytes in memory and again in GL) as soon as one glyph
+    // lands on it, so pages are small and added as needed: one holds a few hundred glyphs of menu
+    // sizes, and a glyph up to about 250 pixels wide with its outline.
+    static constexpr int32_t PageSize = 512;
 
     GlyphAtlas();
     ~GlyphAtlas();

@@ -362,14 +362,12 @@ Result RenderDevice::Attach(SDL_Window* win, void* glContext) {
 }
 
 bool RenderDevice::BuildShaders() {
+    // The flat-shading program is linked at its first use: most scenes never ask for it.
     programs[0] = Link(false);
-    programs[1] = Link(true);
-    if (!programs[0] || !programs[1])
+    if (!programs[0])
         return false;
-    for (GLuint p : programs) {
-        glUseProgram(p);
-        Uniform(Location(p, "uTex"), 0);
-    }
+    glUseProgram(programs[0]);
+    Uniform(Location(programs[0], "uTex"), 0);
     glGenVertexArrays(1, &vertexArray);
     glGenBuffers(1, &vertexBuffer);
     glGenBuffers(1, &indexBuffer);
@@ -394,6 +392,7 @@ int32_t RenderDevice::Location(uint32_t program, const char* name) {
 
 void RenderDevice::ReleaseGL() {
     locations.clear();
+    flatFailed = false;
     if (!context)
         return;
     for (GLuint& p : programs) {
@@ -649,7 +648,19 @@ Result RenderDevice::SetRenderTarget(DeviceTexture* target) {
 void RenderDevice::ApplyGLState(bool hasNormal, bool hasDiffuse, bool hasTexture) {
     auto rs = [this](RenderState s) { return GetRenderState(s); };
     auto ts = [this](TextureStageState s) { return GetTextureStageState(s); };
-    GLuint p = programs[rs(RenderState::ShadeMode) == ShadeMode::Flat ? 1 : 0];
+    GLuint p = programs[0];
+    if (rs(RenderState::ShadeMode) == ShadeMode::Flat) {
+        if (!programs[1] && !flatFailed) {
+            programs[1] = Link(true);
+            flatFailed = programs[1] == 0; // reported by Link; the smooth program draws instead
+            if (programs[1]) {
+                glUseProgram(programs[1]);
+                Uniform(Location(programs[1], "uTex"), 0);
+            }
+        }
+        if (programs[1])
+            p = programs[1];
+    }
     glUseProgram(p);
 
     if (rs(RenderState::ZEnable))

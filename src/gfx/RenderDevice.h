@@ -274,7 +274,8 @@ private:
     uint32_t vertexFormat = VertexFormat::Xyz;
 
     // GL objects of the shader set.
-    uint32_t programs[2] = {0, 0}; // smooth, flat shading
+    uint32_t programs[2] = {0, 0}; // smooth, flat shading (linked at its first use)
+    bool flatFailed = false;       // the flat program would not link: smooth shading stands in
     uint32_t vertexArray = 0;
     uint32_t vertexBuffer = 0;
     uint32_t indexBuffer = 0;

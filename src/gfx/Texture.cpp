@@ -38,22 +38,43 @@ Result DecodeImageFile(const std::string& path, std::vector<uint8_t>& rgba, int3
         return E_FAIL;
     if (hasAlpha)
         *hasAlpha = SDL_ISPIXELFORMAT_ALPHA(loaded->format->format) || loaded->format->Amask != 0;
-    // ABGR8888 is R, G, B, A byte by byte on this little-endian platform.
-    SDL_Surface* converted = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ABGR8888, 0);
-    SDL_FreeSurface(loaded);
-    if (!converted)
+    // Into `rgba` as ABGR8888 (R, G, B, A byte by byte on this little-endian platform). The decoders'
+    // usual outputs, RGBA and RGB bytes without a colour key, are copied straight in; anything else
+    // (palettes, colour keys, other layouts) goes through SDL's converter and a copy.
+    const Uint32 format = loaded->format->format;
+    const bool direct =
+        (format == SDL_PIXELFORMAT_ABGR8888 || format == SDL_PIXELFORMAT_RGB24) && !SDL_HasColorKey(loaded);
+    SDL_Surface* source = direct ? loaded : SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ABGR8888, 0);
+    if (!source) {
+        SDL_FreeSurface(loaded);
         return E_FAIL;
-    width = converted->w;
-    height = converted->h;
+    }
+    width = source->w;
+    height = source->h;
     const size_t row = static_cast<size_t>(width) * 4;
     rgba.resize(row * static_cast<size_t>(height));
-    SDL_LockSurface(converted);
-    for (int32_t y = 0; y < height; ++y)
-        std::memcpy(
-            rgba.data() + row * static_cast<size_t>(y),
-            static_cast<const uint8_t*>(converted->pixels) + static_cast<size_t>(converted->pitch) * y, row);
-    SDL_UnlockSurface(converted);
-    SDL_FreeSurface(converted);
+    SDL_LockSurface(source);
+    const auto* pixels = static_cast<const uint8_t*>(source->pixels);
+    const size_t pitch = static_cast<size_t>(source->pitch);
+    const bool rgb = source->format->format == SDL_PIXELFORMAT_RGB24;
+    for (int32_t y = 0; y < height; ++y) {
+        const uint8_t* in = pixels + pitch * static_cast<size_t>(y);
+        uint8_t* out = rgba.data() + row * static_cast<size_t>(y);
+        if (!rgb) {
+            std::memcpy(out, in, row);
+            continue;
+        }
+        for (int32_t x = 0; x < width; ++x, in += 3, out += 4) {
+            out[0] = in[0];
+            out[1] = in[1];
+            out[2] = in[2];
+            out[3] = 0xFF;
+        }
+    }
+    SDL_UnlockSurface(source);
+    if (source != loaded)
+        SDL_FreeSurface(source);
+    SDL_FreeSurface(loaded);
     return width > 0 && height > 0 ? S_OK : E_FAIL;
 }
 

@@ -21,7 +21,9 @@ void GameClock::Advance() {
     last = t;
 }
 
-void GameClock::Rebase() { last = ticks(); }
+void GameClock::Rebase() {
+    last = ticks();
+}
 
 void GameClock::SetTickSource(std::function<uint32_t()> source) {
     ticks = source ? std::move(source) : std::function<uint32_t()>(SystemTicks);

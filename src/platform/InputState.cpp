@@ -2,8 +2,8 @@
 
 namespace banneret {
 
-void ApplyMouseMessage(InputState& s, MouseMessage message, bool leftDown, bool rightDown, int32_t x, int32_t y,
-                       int32_t wheelDelta) {
+void ApplyMouseMessage(InputState& s, MouseMessage message, bool leftDown, bool rightDown, int32_t x,
+                       int32_t y, int32_t wheelDelta) {
     s.kind = InputKind::None;
     s.leftDown = leftDown;
     s.rightDown = rightDown;
@@ -15,16 +15,34 @@ void ApplyMouseMessage(InputState& s, MouseMessage message, bool leftDown, bool 
     s.y = y;
 
     switch (message) {
-    case MouseMessage::Move: s.kind = InputKind::Move; break;
-    case MouseMessage::LeftDown: s.kind = rightDown ? InputKind::ChordPress : InputKind::LeftPress; break;
-    case MouseMessage::LeftUp: s.kind = InputKind::LeftRelease; break;
-    case MouseMessage::LeftDouble: s.kind = InputKind::LeftDouble; break;
-    case MouseMessage::RightDown: s.kind = leftDown ? InputKind::ChordPress : InputKind::RightPress; break;
-    case MouseMessage::RightUp: s.kind = InputKind::RightRelease; break;
-    case MouseMessage::RightDouble: s.kind = InputKind::RightDouble; break;
-    case MouseMessage::Wheel: s.kind = wheelDelta > 0 ? InputKind::WheelForward : InputKind::WheelBackward; break;
+    case MouseMessage::Move:
+        s.kind = InputKind::Move;
+        break;
+    case MouseMessage::LeftDown:
+        s.kind = rightDown ? InputKind::ChordPress : InputKind::LeftPress;
+        break;
+    case MouseMessage::LeftUp:
+        s.kind = InputKind::LeftRelease;
+        break;
+    case MouseMessage::LeftDouble:
+        s.kind = InputKind::LeftDouble;
+        break;
+    case MouseMessage::RightDown:
+        s.kind = leftDown ? InputKind::ChordPress : InputKind::RightPress;
+        break;
+    case MouseMessage::RightUp:
+        s.kind = InputKind::RightRelease;
+        break;
+    case MouseMessage::RightDouble:
+        s.kind = InputKind::RightDouble;
+        break;
+    case MouseMessage::Wheel:
+        s.kind = wheelDelta > 0 ? InputKind::WheelForward : InputKind::WheelBackward;
+        break;
     case MouseMessage::Refresh:
-    case MouseMessage::Other: s.kind = InputKind::None; break;
+    case MouseMessage::Other:
+        s.kind = InputKind::None;
+        break;
     }
 
     if (s.captured) {

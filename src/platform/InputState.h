@@ -6,15 +6,15 @@
 namespace banneret {
 
 enum class InputKind : int32_t {
-    None = 0,          // refresh: windows re-evaluate the cursor without a real mouse event
+    None = 0, // refresh: windows re-evaluate the cursor without a real mouse event
     LeftPress = 1,
     RightPress = 2,
     LeftRelease = 3,
     RightRelease = 4,
-    ChordPress = 5,    // a press of one button while the other is held
+    ChordPress = 5, // a press of one button while the other is held
     LeftDouble = 6,
     RightDouble = 7,
-    CaptureEnd = 8,    // the release that ends a captured press
+    CaptureEnd = 8, // the release that ends a captured press
     Move = 9,
     WheelForward = 10,
     WheelBackward = 11,

@@ -9,18 +9,18 @@
 namespace banneret {
 
 enum class MessageType : int32_t {
-    Mouse,        // `mouse` says which; x, y, leftDown, rightDown, wheelDelta
-    KeyDown,      // key (virtual-key number), repeat
-    KeyUp,        // key
-    Activate,     // the window became active
-    Deactivate,   // the window lost the focus
+    Mouse,      // `mouse` says which; x, y, leftDown, rightDown, wheelDelta
+    KeyDown,    // key (virtual-key number), repeat
+    KeyUp,      // key
+    Activate,   // the window became active
+    Deactivate, // the window lost the focus
     Minimized,
     Maximized,
-    Restored,     // back from minimised or maximised, or resized by the user: width, height
-    Paint,        // the window needs drawing again
-    DropFile,     // text = the dropped file
-    Close,        // the window is being closed (the program ends)
-    Wake,         // something outside the window wants attention (control messages)
+    Restored, // back from minimised or maximised, or resized by the user: width, height
+    Paint,    // the window needs drawing again
+    DropFile, // text = the dropped file
+    Close,    // the window is being closed (the program ends)
+    Wake,     // something outside the window wants attention (control messages)
 };
 
 struct PlatformMessage {

@@ -58,7 +58,9 @@ void ShowMessageBox(const std::string& caption, const std::string& text, Message
     std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
 }
 
-PlatformWindow::~PlatformWindow() { Destroy(); }
+PlatformWindow::~PlatformWindow() {
+    Destroy();
+}
 
 Result PlatformWindow::Create(const std::string& caption, int32_t width, int32_t height, bool locked) {
     if (!InitVideo())
@@ -154,7 +156,9 @@ void PlatformWindow::Raise() {
     }
 }
 
-void PlatformWindow::SetCapture(bool on) { SDL_CaptureMouse(on ? SDL_TRUE : SDL_FALSE); }
+void PlatformWindow::SetCapture(bool on) {
+    SDL_CaptureMouse(on ? SDL_TRUE : SDL_FALSE);
+}
 
 void PlatformWindow::WaitForInput(int32_t timeoutMs) {
     if (timeoutMs <= 0)
@@ -197,7 +201,9 @@ void PlatformWindow::PollMessages(std::vector<PlatformMessage>& out) {
             m.type = MessageType::Close;
             out.push_back(m);
             break;
-        case SDL_MOUSEMOTION: mouseAt(MouseMessage::Move, e.motion.x, e.motion.y); break;
+        case SDL_MOUSEMOTION:
+            mouseAt(MouseMessage::Move, e.motion.x, e.motion.y);
+            break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: {
             bool down = e.type == SDL_MOUSEBUTTONDOWN;
@@ -206,11 +212,13 @@ void PlatformWindow::PollMessages(std::vector<PlatformMessage>& out) {
             bool dbl = down && e.button.clicks >= 2 && e.button.clicks % 2 == 0;
             if (e.button.button == SDL_BUTTON_LEFT) {
                 leftHeld = down;
-                mouseAt(down ? (dbl ? MouseMessage::LeftDouble : MouseMessage::LeftDown) : MouseMessage::LeftUp,
+                mouseAt(down ? (dbl ? MouseMessage::LeftDouble : MouseMessage::LeftDown)
+                             : MouseMessage::LeftUp,
                         e.button.x, e.button.y);
             } else if (e.button.button == SDL_BUTTON_RIGHT) {
                 rightHeld = down;
-                mouseAt(down ? (dbl ? MouseMessage::RightDouble : MouseMessage::RightDown) : MouseMessage::RightUp,
+                mouseAt(down ? (dbl ? MouseMessage::RightDouble : MouseMessage::RightDown)
+                             : MouseMessage::RightUp,
                         e.button.x, e.button.y);
             } else {
                 int x = 0, y = 0;
@@ -247,18 +255,31 @@ void PlatformWindow::PollMessages(std::vector<PlatformMessage>& out) {
             break;
         case SDL_WINDOWEVENT:
             switch (e.window.event) {
-            case SDL_WINDOWEVENT_FOCUS_GAINED: m.type = MessageType::Activate; break;
-            case SDL_WINDOWEVENT_FOCUS_LOST: m.type = MessageType::Deactivate; break;
-            case SDL_WINDOWEVENT_MINIMIZED: m.type = MessageType::Minimized; break;
-            case SDL_WINDOWEVENT_MAXIMIZED: m.type = MessageType::Maximized; break;
+            case SDL_WINDOWEVENT_FOCUS_GAINED:
+                m.type = MessageType::Activate;
+                break;
+            case SDL_WINDOWEVENT_FOCUS_LOST:
+                m.type = MessageType::Deactivate;
+                break;
+            case SDL_WINDOWEVENT_MINIMIZED:
+                m.type = MessageType::Minimized;
+                break;
+            case SDL_WINDOWEVENT_MAXIMIZED:
+                m.type = MessageType::Maximized;
+                break;
             case SDL_WINDOWEVENT_RESTORED:
             case SDL_WINDOWEVENT_SIZE_CHANGED:
                 m.type = MessageType::Restored;
                 ClientSize(m.width, m.height);
                 break;
-            case SDL_WINDOWEVENT_EXPOSED: m.type = MessageType::Paint; break;
-            case SDL_WINDOWEVENT_CLOSE: m.type = MessageType::Close; break;
-            default: continue;
+            case SDL_WINDOWEVENT_EXPOSED:
+                m.type = MessageType::Paint;
+                break;
+            case SDL_WINDOWEVENT_CLOSE:
+                m.type = MessageType::Close;
+                break;
+            default:
+                continue;
             }
             out.push_back(m);
             break;

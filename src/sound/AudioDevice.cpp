@@ -16,7 +16,9 @@ AudioDevice* shared = nullptr;
 
 } // namespace
 
-Ref<AudioDevice> AudioDevice::Acquire(const std::string& deviceName) {
+Ref<AudioDevice> AudioDevice::Acquire(const std::string& deviceName, bool silent) {
+    if (silent)
+        return Ref<AudioDevice>(new AudioDevice());
     std::lock_guard<std::mutex> lock(sharedLock);
     if (shared && shared->RefCount() > 0)
         return Ref<AudioDevice>(shared);

@@ -15,8 +15,9 @@ namespace banneret {
 class AudioDevice final : public RefCounted {
 public:
     // The shared device, opened on first use. `deviceName` picks an OpenAL device ("" is the default
-    // device); it only matters for the call that opens it.
-    static Ref<AudioDevice> Acquire(const std::string& deviceName = {});
+    // device); it only matters for the call that opens it. `silent` asks for a device of its own
+    // that opens nothing (a run that is muted throughout: no OpenAL context, no mixer thread).
+    static Ref<AudioDevice> Acquire(const std::string& deviceName = {}, bool silent = false);
 
     bool IsSilent() const noexcept { return context == nullptr; }
     // The output rate of the device (0 when silent).
@@ -26,6 +27,7 @@ public:
     static float GainFromVolume(int volume);
 
 private:
+    AudioDevice() = default; // silent
     explicit AudioDevice(const std::string& deviceName);
     ~AudioDevice() override;
 

@@ -27,7 +27,7 @@ BgmPlayer::~BgmPlayer() {
 
 Result BgmPlayer::Init(const Options& options) {
     Shutdown();
-    device = AudioDevice::Acquire(options.deviceName);
+    device = AudioDevice::Acquire(options.deviceName, options.silent);
     std::string soundFont = options.soundFont;
     if (soundFont.empty())
         soundFont = FileExists(DefaultSoundFont) || !FileExists(FallbackSoundFont) ? DefaultSoundFont

@@ -37,6 +37,9 @@ public:
         std::string soundFont;    // "": DefaultSoundFont, else FallbackSoundFont; relative: in the game
         std::string deviceName;   // "" = the default OpenAL device
         bool renderThread = true; // false: the owner calls Pump (tests)
+        // Nothing will ever be heard (the game's --mute): no device is opened and the synthesiser and
+        // its soundfont are not loaded. Tracks, names, volumes and results stay as with sound.
+        bool silent = false;
     };
 
     BgmPlayer();
@@ -44,8 +47,9 @@ public:
     BgmPlayer(const BgmPlayer&) = delete;
     BgmPlayer& operator=(const BgmPlayer&) = delete;
 
-    // Opens the device and the synthesiser (either may be missing: the music is then silent), then
-    // reads "System/BGMDefine.xml" (reported on stderr when missing or broken). S_OK.
+    // Opens the device and the synthesiser (either may be missing, and `silent` skips the synthesiser:
+    // the music is then silent), then reads "System/BGMDefine.xml" (reported on stderr when missing
+    // or broken). S_OK.
     Result Init(const Options& options);
     Result Init() { return Init(Options{}); }
     // Reads track definitions: `File` elements with `path` (required), `name`, `vol`, `loop_s`. A

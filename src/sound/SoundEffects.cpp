@@ -47,9 +47,9 @@ void SoundEffects::SetTickSource(TickSource source) {
     ticks = source ? std::move(source) : TickSource(SteadyTicks);
 }
 
-Result SoundEffects::Init(const std::string& deviceName) {
+Result SoundEffects::Init(const std::string& deviceName, bool silent) {
     StopAll();
-    device = AudioDevice::Acquire(deviceName);
+    device = AudioDevice::Acquire(deviceName, silent);
     if (!device->IsSilent()) {
         // The listener stands at its position, still, with the default orientation: +x is to its
         // right. Our world is left-handed (x right, y down the screen, z height), OpenAL's is

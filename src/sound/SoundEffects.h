@@ -37,8 +37,9 @@ public:
 
     // Opens the sound device (a missing one leaves the effects silent, not failed), places the
     // listener, then reads "System/WaveDefine.xml". A missing definitions file is reported on stderr
-    // and leaves every effect undefined. `deviceName` "" is the default device.
-    Result Init(const std::string& deviceName = {});
+    // and leaves every effect undefined. `deviceName` "" is the default device; `silent` opens none
+    // (a muted run: every name, id and result stays, nothing sounds).
+    Result Init(const std::string& deviceName = {}, bool silent = false);
     // Reads effect definitions: the root's `rolloff` and `File` elements with `path`, `name`, `vol`
     // and `interval`. A name defined again keeps its id and is redefined.
     Result LoadDefinitions(const std::string& path);

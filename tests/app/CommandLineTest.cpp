@@ -8,9 +8,11 @@ namespace {
 TEST(CommandLine, ReadsEveryOption) {
     AppOptions o;
     std::string error;
-    ASSERT_TRUE(ParseCommandLine({"--data", "g", "--frames", "50", "--screenshot", "f.png", "--shots", "s",
-                                  "--replay", "r.txt", "--dump", "d.json", "--seed", "4294967295", "--fixed-step",
-                                  "--mute", "--windowed", "1024", "768", "--instance-dir", "i"},
+    ASSERT_TRUE(ParseCommandLine({"--data", "g",          "--frames", "50",         "--screenshot",
+                                  "f.png",  "--shots",    "s",        "--replay",   "r.txt",
+                                  "--dump", "d.json",     "--seed",   "4294967295", "--fixed-step",
+                                  "--mute", "--windowed", "1024",     "768",        "--instance-dir",
+                                  "i"},
                                  o, error))
         << error;
     EXPECT_EQ(o.dataDir, "g");
@@ -30,8 +32,14 @@ TEST(CommandLine, ReadsEveryOption) {
 
 TEST(CommandLine, RefusesBadInput) {
     const std::vector<std::vector<std::string>> cases = {
-        {"--frames"},           {"--frames", "-1"},        {"--frames", "1.5"},    {"--seed", "4294967296"},
-        {"--windowed", "100", "200"}, {"--windowed", "800"}, {"--frobnicate"},    {"--frames", "ten"},
+        {"--frames"},
+        {"--frames", "-1"},
+        {"--frames", "1.5"},
+        {"--seed", "4294967296"},
+        {"--windowed", "100", "200"},
+        {"--windowed", "800"},
+        {"--frobnicate"},
+        {"--frames", "ten"},
     };
     for (const auto& args : cases) {
         AppOptions o;

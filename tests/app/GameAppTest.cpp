@@ -90,7 +90,8 @@ TEST_F(GameAppTest, ControlMessagesChangeTheSettings) {
 
     // Refused values change nothing; volumes are clamped.
     app.HandleControlMessage({ControlKind::Scale, FloatToControlBits(0.0f)});
-    app.HandleControlMessage({ControlKind::Scale, FloatToControlBits(std::numeric_limits<float>::infinity())});
+    app.HandleControlMessage(
+        {ControlKind::Scale, FloatToControlBits(std::numeric_limits<float>::infinity())});
     EXPECT_FLOAT_EQ(app.Config().scale, 4.0f);
     app.HandleControlMessage({ControlKind::BgmVolume, -20000});
     EXPECT_EQ(app.Config().bgmVolume, -10000);
@@ -112,8 +113,8 @@ TEST_F(GameAppTest, DumpHasTheStableKeys) {
     app.WriteDump(json);
     ASSERT_TRUE(json.Complete());
     const std::string text = json.Str();
-    for (const char* key : {"\"mode\": 2", "\"title\": \"Test Game\"", "\"zoom\"", "\"frames\": 0", "\"clock_ms\"",
-                            "\"flags\": [\n    \"m_event\"\n  ]", "\"windows\": []"})
+    for (const char* key : {"\"mode\": 2", "\"title\": \"Test Game\"", "\"zoom\"", "\"frames\": 0",
+                            "\"clock_ms\"", "\"flags\": [\n    \"m_event\"\n  ]", "\"windows\": []"})
         EXPECT_NE(text.find(key), std::string::npos) << key << "\n" << text;
 }
 

@@ -42,10 +42,10 @@ TEST(SystemConfig, ScaleRules) {
         float zoom;
     };
     const Case cases[] = {
-        {"<config/>", 0.0f, 1.0f},                                        // no display: zoom stays 1
-        {R"(<config><display width="640"/></config>)", 0.5f, 2.0f},     // no scale: raised to 0.5
-        {R"(<config><display scale="0.25"/></config>)", 0.5f, 2.0f},     // below 0.5: raised
-        {R"(<config><display scale="abc"/></config>)", 0.5f, 2.0f},      // unreadable reads 0
+        {"<config/>", 0.0f, 1.0f},                                   // no display: zoom stays 1
+        {R"(<config><display width="640"/></config>)", 0.5f, 2.0f},  // no scale: raised to 0.5
+        {R"(<config><display scale="0.25"/></config>)", 0.5f, 2.0f}, // below 0.5: raised
+        {R"(<config><display scale="abc"/></config>)", 0.5f, 2.0f},  // unreadable reads 0
         {R"(<config><display scale="2"/></config>)", 2.0f, 0.5f},
     };
     for (const Case& c : cases) {
@@ -60,10 +60,11 @@ TEST(SystemConfig, EmulationLetters) {
         const char* emulation;
         bool reference, software;
     };
-    const Case cases[] = {{"", false, false}, {"d", true, false}, {"v", false, true}, {"dv", true, true},
-                          {"advice", true, true}, {"D", false, false}};
+    const Case cases[] = {{"", false, false}, {"d", true, false},     {"v", false, true},
+                          {"dv", true, true}, {"advice", true, true}, {"D", false, false}};
     for (const Case& c : cases) {
-        SystemConfig cfg = ReadConfig(std::string("<config><display emulation=\"") + c.emulation + "\"/></config>");
+        SystemConfig cfg =
+            ReadConfig(std::string("<config><display emulation=\"") + c.emulation + "\"/></config>");
         EXPECT_EQ(cfg.emulateReference, c.reference) << c.emulation;
         EXPECT_EQ(cfg.emulateSoftwareVertex, c.software) << c.emulation;
     }

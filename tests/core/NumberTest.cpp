@@ -158,7 +158,7 @@ TEST(NumberTest, FormatNumberGivesTheShortestFloatText) {
         {0, "0"},
         {-0.0, "0"},
         {-1e-300, "0"}, // narrows to a negative zero float
-        {0.1, "0.1"}, // the float nearest 0.1, not its double digits
+        {0.1, "0.1"},   // the float nearest 0.1, not its double digits
         {1.0 / 3, "0.33333334"},
         {1e20, "1e+20"},
         {16777217, "16777216"}, // a float cannot hold it

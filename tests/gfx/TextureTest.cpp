@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+#include <SDL_image.h>
+
 #include "ImageFiles.h"
 #include "TestPaths.h"
 #include "core/Paths.h"
@@ -63,6 +66,64 @@ TEST_F(TextureTest, LoadsImagesAtTheirOwnSize) {
     EXPECT_EQ(t.LoadFromFile(&device, ""), E_POINTER);
     dir.Write("Tex/text.png", "not an image");
     EXPECT_EQ(t.LoadFromFile(&device, "Tex/text.png"), E_FAIL);
+}
+
+// Each layout a decoder may hand back comes out as R, G, B, A bytes: the direct copies (RGBA, RGB) and
+// the converted ones (palettes, a palette colour key, BMP's BGR).
+TEST_F(TextureTest, DecodesEveryPixelLayoutToRgba) {
+    const SDL_Color colours[3] = {{200, 10, 20, 255}, {30, 220, 40, 255}, {50, 60, 230, 255}};
+    struct Case {
+        const char* file;
+        Uint32 format;
+        int keyedIndex; // the palette entry made transparent, or -1
+    };
+    const Case cases[] = {
+        {"Tex/rgb.png", SDL_PIXELFORMAT_RGB24, -1},      {"Tex/rgba.png", SDL_PIXELFORMAT_ABGR8888, -1},
+        {"Tex/indexed.png", SDL_PIXELFORMAT_INDEX8, -1}, {"Tex/keyed.png", SDL_PIXELFORMAT_INDEX8, 1},
+        {"Tex/bgr.bmp", SDL_PIXELFORMAT_BGR24, -1},
+    };
+    for (const Case& c : cases) {
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 3, 1, SDL_BITSPERPIXEL(c.format), c.format);
+        ASSERT_NE(s, nullptr) << c.file;
+        if (s->format->palette) {
+            // A palette entry with alpha 0 is written as the file's transparent entry, which the
+            // decoder hands back as a colour key.
+            SDL_Color palette[3] = {colours[0], colours[1], colours[2]};
+            if (c.keyedIndex >= 0)
+                palette[c.keyedIndex].a = 0;
+            SDL_SetPaletteColors(s->format->palette, palette, 0, 3);
+        }
+        for (int x = 0; x < 3; ++x) {
+            Uint32 v = s->format->palette
+                           ? static_cast<Uint32>(x)
+                           : SDL_MapRGBA(s->format, colours[x].r, colours[x].g, colours[x].b, 255);
+            SDL_memcpy(static_cast<uint8_t*>(s->pixels) + x * s->format->BytesPerPixel, &v,
+                       s->format->BytesPerPixel);
+        }
+        const std::string path = (dir / c.file).string();
+        ASSERT_EQ(std::string(c.file).ends_with(".bmp") ? SDL_SaveBMP(s, path.c_str())
+                                                        : IMG_SavePNG(s, path.c_str()),
+                  0)
+            << c.file;
+        SDL_FreeSurface(s);
+
+        std::vector<uint8_t> rgba;
+        int32_t w = 0, h = 0;
+        ASSERT_EQ(DecodeImageFile(c.file, rgba, w, h), S_OK) << c.file;
+        ASSERT_EQ(w, 3);
+        ASSERT_EQ(h, 1);
+        ASSERT_EQ(rgba.size(), 12u);
+        for (int x = 0; x < 3; ++x) {
+            const uint8_t* p = &rgba[static_cast<size_t>(x) * 4];
+            if (x == c.keyedIndex) {
+                EXPECT_EQ(p[3], 0) << c.file << " pixel " << x;
+                continue;
+            }
+            EXPECT_EQ((std::vector<int>{p[0], p[1], p[2], p[3]}),
+                      (std::vector<int>{colours[x].r, colours[x].g, colours[x].b, 255}))
+                << c.file << " pixel " << x;
+        }
+    }
 }
 
 TEST_F(TextureTest, SquareTexturesArePadded) {

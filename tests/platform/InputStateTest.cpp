@@ -26,14 +26,14 @@ std::vector<InputKind> RunSteps(InputState& s, const std::vector<Step>& steps) {
 TEST(InputState, KindsOfPlainMessages) {
     InputState s;
     RunSteps(s, {
-               {MouseMessage::Move, false, false, InputKind::Move},
-               {MouseMessage::LeftDown, true, false, InputKind::LeftPress},
-               {MouseMessage::LeftUp, false, false, InputKind::LeftRelease},
-               {MouseMessage::RightDown, false, true, InputKind::RightPress},
-               {MouseMessage::RightUp, false, false, InputKind::RightRelease},
-               {MouseMessage::Refresh, false, false, InputKind::None},
-               {MouseMessage::Other, false, false, InputKind::None},
-           });
+                    {MouseMessage::Move, false, false, InputKind::Move},
+                    {MouseMessage::LeftDown, true, false, InputKind::LeftPress},
+                    {MouseMessage::LeftUp, false, false, InputKind::LeftRelease},
+                    {MouseMessage::RightDown, false, true, InputKind::RightPress},
+                    {MouseMessage::RightUp, false, false, InputKind::RightRelease},
+                    {MouseMessage::Refresh, false, false, InputKind::None},
+                    {MouseMessage::Other, false, false, InputKind::None},
+                });
     ApplyMouseMessage(s, MouseMessage::Wheel, false, false, 0, 0, 120);
     EXPECT_EQ(s.kind, InputKind::WheelForward);
     ApplyMouseMessage(s, MouseMessage::Wheel, false, false, 0, 0, -120);
@@ -43,24 +43,24 @@ TEST(InputState, KindsOfPlainMessages) {
 TEST(InputState, ChordPressWhileTheOtherButtonIsHeld) {
     InputState s;
     RunSteps(s, {
-               {MouseMessage::RightDown, false, true, InputKind::RightPress},
-               {MouseMessage::LeftDown, true, true, InputKind::ChordPress},
-               {MouseMessage::LeftUp, false, true, InputKind::LeftRelease},
-               {MouseMessage::RightUp, false, false, InputKind::RightRelease},
-               {MouseMessage::LeftDown, true, false, InputKind::LeftPress},
-               {MouseMessage::RightDown, true, true, InputKind::ChordPress},
-           });
+                    {MouseMessage::RightDown, false, true, InputKind::RightPress},
+                    {MouseMessage::LeftDown, true, true, InputKind::ChordPress},
+                    {MouseMessage::LeftUp, false, true, InputKind::LeftRelease},
+                    {MouseMessage::RightUp, false, false, InputKind::RightRelease},
+                    {MouseMessage::LeftDown, true, false, InputKind::LeftPress},
+                    {MouseMessage::RightDown, true, true, InputKind::ChordPress},
+                });
 }
 
 TEST(InputState, DoubleClickArrivesBetweenReleases) {
     InputState s;
     RunSteps(s, {
-               {MouseMessage::LeftDown, true, false, InputKind::LeftPress},
-               {MouseMessage::LeftUp, false, false, InputKind::LeftRelease},
-               {MouseMessage::LeftDouble, true, false, InputKind::LeftDouble},
-               {MouseMessage::LeftUp, false, false, InputKind::LeftRelease},
-               {MouseMessage::RightDouble, false, true, InputKind::RightDouble},
-           });
+                    {MouseMessage::LeftDown, true, false, InputKind::LeftPress},
+                    {MouseMessage::LeftUp, false, false, InputKind::LeftRelease},
+                    {MouseMessage::LeftDouble, true, false, InputKind::LeftDouble},
+                    {MouseMessage::LeftUp, false, false, InputKind::LeftRelease},
+                    {MouseMessage::RightDouble, false, true, InputKind::RightDouble},
+                });
 }
 
 TEST(InputState, CaptureEndsOnTheMatchingRelease) {

@@ -15,9 +15,9 @@ namespace {
 
 using namespace test;
 
-// On OpenAL's null output with the soundfont, and with a device that does not open: the names,
-// volumes and results are the same.
-class BgmPlayerTest : public ::testing::TestWithParam<const char*> {
+// On each output of Outputs (the null output with the soundfont sounds): the names, volumes and
+// results are the same.
+class BgmPlayerTest : public ::testing::TestWithParam<Output> {
 protected:
     void SetUp() override {
         dir.Write("Sound/a.mid", FourNotes(96));
@@ -33,10 +33,11 @@ protected:
 </BGMDefine>)");
         SetGameRoot(dir.Path().string());
         BgmPlayer::Options options;
-        options.deviceName = GetParam();
+        options.deviceName = GetParam().device;
+        options.silent = GetParam().silent;
         options.renderThread = false;
         ASSERT_EQ(music.Init(options), S_OK);
-        sounding = std::string(GetParam()).empty();
+        sounding = GetParam().Sounds();
         ASSERT_EQ(music.IsSounding(), sounding) << "run with ALSOFT_DRIVERS=null and timgm6mb-soundfont";
     }
 
@@ -121,10 +122,8 @@ TEST_P(BgmPlayerTest, PreloadAndClearCache) {
     EXPECT_EQ(music.Play("a"), S_OK);
 }
 
-INSTANTIATE_TEST_SUITE_P(Devices, BgmPlayerTest, ::testing::Values("", "banneret-no-such-device"),
-                         [](const auto& info) {
-                             return std::string(info.param).empty() ? "Null" : "Silent";
-                         });
+INSTANTIATE_TEST_SUITE_P(Devices, BgmPlayerTest, ::testing::ValuesIn(Outputs),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 // The music thread keeps the source fed on its own, well ahead of what has been heard: more than the
 // 200 ms the frame loop may sleep while the window is inactive.

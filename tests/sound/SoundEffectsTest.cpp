@@ -15,9 +15,9 @@ namespace {
 
 using namespace test;
 
-// Every case runs twice: on OpenAL's null output (ALSOFT_DRIVERS=null in the test environment) and
-// with a device that does not open, where the effects must give the same results silently.
-class SoundEffectsTest : public ::testing::TestWithParam<const char*> {
+// Every case runs on each output of Outputs: where nothing sounds, the effects must give the same
+// results silently.
+class SoundEffectsTest : public ::testing::TestWithParam<Output> {
 protected:
     void SetUp() override {
         WaveShape oneSecond;
@@ -41,8 +41,8 @@ protected:
 </WaveDefine>)");
         SetGameRoot(dir.Path().string());
         sounds.SetTickSource([this] { return now; });
-        ASSERT_EQ(sounds.Init(GetParam()), S_OK);
-        if (std::string(GetParam()).empty())
+        ASSERT_EQ(sounds.Init(GetParam().device, GetParam().silent), S_OK);
+        if (GetParam().Sounds())
             ASSERT_FALSE(sounds.IsSilent()) << "run with ALSOFT_DRIVERS=null";
         else
             ASSERT_TRUE(sounds.IsSilent());
@@ -154,10 +154,8 @@ TEST_P(SoundEffectsTest, PreloadFillsTheCacheAheadAndStopAllEmptiesIt) {
     EXPECT_EQ(sounds.Cache().Count(), 1u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Devices, SoundEffectsTest, ::testing::Values("", "banneret-no-such-device"),
-                         [](const auto& info) {
-                             return std::string(info.param).empty() ? "Null" : "Silent";
-                         });
+INSTANTIATE_TEST_SUITE_P(Devices, SoundEffectsTest, ::testing::ValuesIn(Outputs),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 TEST(SoundEffectsShipped, EveryDefinedEffectOfTheGameLoads) {
     SetGameRoot((SourceDir() / "game").string());

@@ -24,6 +24,19 @@ inline void PutBe32(std::string& s, uint32_t v) {
     PutBe16(s, v & 0xFFFF);
 }
 
+// The outputs the players are tested on: OpenAL's null output (ALSOFT_DRIVERS=null in the test
+// environment), a device that does not open, and a muted run that asks for no device at all. Only the
+// first sounds; names, volumes and results are the same on all three.
+struct Output {
+    const char* device;
+    bool silent;
+    const char* label;
+
+    bool Sounds() const { return device[0] == '\0' && !silent; }
+};
+inline constexpr Output Outputs[] = {
+    {"", false, "Null"}, {"banneret-no-such-device", false, "Silent"}, {"", true, "Muted"}};
+
 struct WaveShape {
     uint16_t formatTag = 1;
     uint16_t channels = 1;
