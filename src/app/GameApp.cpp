@@ -185,7 +185,7 @@ bool GameApp::LoadSystemFile(const std::string& path) {
     if (Succeeded(root.SelectNode("World", section)))
         world.ReadSection(section);
     if (Succeeded(root.SelectNode("GameData", section)))
-        variables.ReadSettings(section);
+        variables.Roster().ReadSettings(section);
     if (Succeeded(root.SelectNode("Item", section)))
         shop.ReadSection(section);
     return true;
@@ -282,7 +282,7 @@ Result GameApp::Initialise() {
             return r;
     }
     variables.Clear();
-    variables.LoadGlobalFlags();
+    variables.Flags().LoadGlobalFlags();
     initialised = true;
 
     if (config.scale > 0)
@@ -395,9 +395,9 @@ bool GameApp::SetMode(int32_t newMode) {
     windows.ClearAll();
     battle.ResetForModeChange();
     world.LeaveMode();
-    variables.ClearLocalFlags();
+    variables.Flags().ClearLocalFlags();
     if (newMode >= 0 && newMode <= 2)
-        variables.SetFlag(ModeFlags[newMode], true);
+        variables.Flags().SetFlag(ModeFlags[newMode], true);
     graphics.StopAnimations();
     mode = newMode;
     // The camera bounds follow the walkable rectangle of the current land once lands exist.

@@ -199,12 +199,12 @@ Result SaveFile::Save(const GameVariables& store, const std::string& path) {
     const uint8_t version[4] = {WrittenMajor, WrittenMinor, 0, 0};
     w.Bytes(version, sizeof version);
 
-    const PersistentBlock& block = store.Persistent();
+    const PersistentBlock block = store.Persistent();
     w.Bytes(&block, sizeof block);
     w.Text(store.Stage());
 
-    w.I32(static_cast<int32_t>(store.Variables().size()));
-    for (const auto& [name, stored] : store.Variables()) {
+    w.I32(static_cast<int32_t>(store.Scripts().Variables().size()));
+    for (const auto& [name, stored] : store.Scripts().Variables()) {
         w.Text(name);
         const GameValue value =
             stored.IsEmpty() || stored.IsNumber() || stored.IsText() ? stored : stored.Normalised();
@@ -219,17 +219,18 @@ Result SaveFile::Save(const GameVariables& store, const std::string& path) {
         }
     }
 
-    w.I32(static_cast<int32_t>(store.Inventory().size()));
-    for (const auto& [id, count] : store.Inventory()) {
+    const RosterState& roster = store.Roster();
+    w.I32(static_cast<int32_t>(roster.Inventory().size()));
+    for (const auto& [id, count] : roster.Inventory()) {
         w.I32(id);
         w.I32(count);
     }
-    w.Party(store.Stock());
-    w.I32(static_cast<int32_t>(store.Parties().size()));
-    for (const Paty& party : store.Parties())
+    w.Party(roster.Stock());
+    w.I32(static_cast<int32_t>(roster.Parties().size()));
+    for (const Paty& party : roster.Parties())
         w.Party(party);
-    w.Persons(store.Members());
-    w.Persons(store.HiddenMembers());
+    w.Persons(roster.Members());
+    w.Persons(roster.HiddenMembers());
 
     if (Failed(w.result))
         return w.result; // the temporary file goes with `file`; the old slot stays
@@ -258,9 +259,9 @@ Result SaveFile::ReadHeader(BinaryFile& file, GameVariables& store, Header* head
         return E_FAIL;
     // At most 15 bytes and a zero, as SetPosition stores it.
     BoundField(block.position, sizeof block.position, 16);
-    block.money = std::clamp(block.money, 0, GameVariables::MaxMoney);
+    block.money = std::clamp(block.money, 0, RosterState::MaxMoney);
     std::memset(block.reserved, 0, sizeof block.reserved);
-    store.block = block;
+    store.SetPersistent(block);
 
     int32_t length = 0;
     if (Result r = file.ReadI32(length); Failed(r))
@@ -318,7 +319,7 @@ Result SaveFile::Read(BinaryFile& file, GameVariables& store, const PersonIdLook
         // Empty values (and unknown tags, which carry nothing) are not stored; nor is the empty
         // name, which no script can reach.
         if (!value.IsEmpty() && !name.empty())
-            store.variables[name] = std::move(value);
+            store.scripts.variables[name] = std::move(value);
     }
 
     if (Result r = ReadCount(file, count, 8); Failed(r))
@@ -329,22 +330,22 @@ Result SaveFile::Read(BinaryFile& file, GameVariables& store, const PersonIdLook
             return r;
         if (Result r = file.ReadI32(pieces); Failed(r))
             return r;
-        store.inventory[id] = std::clamp(pieces, 1, GameVariables::MaxItemCount);
+        store.roster.inventory[id] = std::clamp(pieces, 1, RosterState::MaxItemCount);
     }
 
-    if (Result r = ReadParty(file, fixedParties, store.stock); Failed(r))
+    if (Result r = ReadParty(file, fixedParties, store.roster.stock); Failed(r))
         return r;
     const uint64_t minParty = fixedParties ? 8 + FixedPartyEntries * MemberEntrySize : 12;
     if (Result r = ReadCount(file, count, minParty); Failed(r))
         return r;
-    store.parties.resize(static_cast<size_t>(count));
-    for (Paty& party : store.parties)
+    store.roster.parties.resize(static_cast<size_t>(count));
+    for (Paty& party : store.roster.parties)
         if (Result r = ReadParty(file, fixedParties, party); Failed(r))
             return r;
 
-    if (Result r = ReadPersons(file, personId, store.members); Failed(r))
+    if (Result r = ReadPersons(file, personId, store.roster.members); Failed(r))
         return r;
-    if (Result r = ReadPersons(file, personId, store.hiddenMembers); Failed(r))
+    if (Result r = ReadPersons(file, personId, store.roster.hiddenMembers); Failed(r))
         return r;
     store.CountChange();
     return S_OK;

@@ -41,7 +41,7 @@ protected:
     }
 
     int32_t Number(const char* name) {
-        return static_cast<int32_t>(app->Variables().GetValue(name).AsNumber());
+        return static_cast<int32_t>(app->Variables().Scripts().GetValue(name).AsNumber());
     }
 
     std::string Dump() {
@@ -64,7 +64,7 @@ TEST_F(GameAppEvents, EventFilesReachTheGameThroughTheApplication) {
       </Event>)");
     EXPECT_EQ(app->Events().RunFile("Event/Start.xml"), S_OK);
     EXPECT_EQ(Number("gold"), 7);
-    EXPECT_TRUE(app->Variables().TestFlag("started"));
+    EXPECT_TRUE(app->Variables().Flags().TestFlag("started"));
     EXPECT_EQ(Number("free"), 1);
     EXPECT_TRUE(app->Database().Documents().Contains("Event/Start.xml"));
 

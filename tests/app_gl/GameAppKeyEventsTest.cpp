@@ -42,7 +42,7 @@ protected:
         m.repeat = repeat;
         return app->HandleMessage(m);
     }
-    float Count(const char* name) { return app->Variables().GetValue(name).AsNumber(); }
+    float Count(const char* name) { return app->Variables().Scripts().GetValue(name).AsNumber(); }
 
     test::ScratchDir dir;
     AppOptions options;

@@ -418,7 +418,7 @@ TEST_F(Persons, ReadingFromXml) {
     PasonEditor otherEditor(other, Rules());
     EXPECT_FALSE(otherEditor.ReadFromXml(element));
     EXPECT_EQ(other.level, 0);
-    vars.Members()[pasons.IdOf("Hero")] = p;
+    vars.Roster().Members()[pasons.IdOf("Hero")] = p;
     EXPECT_TRUE(otherEditor.ReadFromXml(element));
     EXPECT_EQ(std::memcmp(&other, &p, sizeof p), 0);
 
