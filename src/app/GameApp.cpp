@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "app/SplashWindow.h"
+#include "core/AtomicFile.h"
 #include "core/JsonWriter.h"
 #include "core/Number.h"
 #include "core/Paths.h"
@@ -53,20 +54,6 @@ Result RequireLoaded(Result r, const std::string& path) {
         std::fprintf(stderr, "%s: %s\n", path.c_str(),
                      FileExists(path) ? ("cannot be read: " + XmlNode::LastError()).c_str() : "missing");
     return r;
-}
-
-// A position text "x/y/dz" (missing parts 0) on flat ground at height 0: the point, or false when the
-// text is empty or a part is not a number.
-bool ParseGroundPoint(const std::string& text, glm::vec3& point) {
-    if (text.empty())
-        return false;
-    float parts[3] = {0, 0, 0};
-    const std::vector<std::string_view> pieces = SplitSlash(text);
-    for (size_t i = 0; i < pieces.size() && i < 3; ++i)
-        if (!pieces[i].empty() && !ParseFloat(pieces[i], parts[i]))
-            return false;
-    point = glm::vec3(parts[0], parts[1], parts[2]);
-    return true;
 }
 
 } // namespace
@@ -119,7 +106,7 @@ void GameApp::ConnectEvents() {
     // battlePause stays empty: the battle's pause counter arrives with the battle, and until then a
     // message window has nothing to hold.
     // No land exists yet: a position text stands on flat ground at height 0, plus its dz.
-    host.landPoint = [](const std::string& text, glm::vec3& point) { return ParseGroundPoint(text, point); };
+    host.landPoint = [](const std::string& text, glm::vec3& point) { return ParsePosition(text, point); };
     host.saveGame = [this](const std::string& path) { return SaveFile::Save(variables, path); };
     host.loadGame = [this](const std::string& path) {
         // Owned persons are keyed by the person registry's ids of their names.
@@ -242,7 +229,6 @@ Result GameApp::Initialise() {
         const std::string itemsPath = "Data/Item.xml";
         if (Result r = RequireLoaded(database.Items().LoadItems(itemsPath), itemsPath); Failed(r))
             return r;
-        database.SetItemLookup(&database.Items());
         const std::string jobsPath = "Data/Job.xml";
         if (Result r = RequireLoaded(database.Jobs().Load(jobsPath), jobsPath); Failed(r))
             return r;
@@ -711,21 +697,7 @@ void GameApp::WriteDump(JsonWriter& json) const {
 Result GameApp::WriteDumpFile(const std::string& path) const {
     JsonWriter json;
     WriteDump(json);
-    std::string temp = path + ".tmp";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out << json.Str() << '\n';
-        if (!out.flush()) {
-            std::fprintf(stderr, "%s: cannot write the state dump\n", path.c_str());
-            std::remove(temp.c_str());
-            return E_FAIL;
-        }
-    }
-    if (std::rename(temp.c_str(), path.c_str()) != 0) {
-        std::remove(temp.c_str());
-        return E_FAIL;
-    }
-    return S_OK;
+    return WriteFileAtomically(path, json.Str() + "\n");
 }
 
 } // namespace banneret

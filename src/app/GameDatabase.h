@@ -4,7 +4,6 @@
 // settings the person and item rules read; the other registries and caches join it as their
 // subsystems arrive.
 #include <map>
-#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -14,7 +13,6 @@
 #include "game/FormationTable.h"
 #include "game/ItemRegistry.h"
 #include "game/JobRegistry.h"
-#include "game/PasonEditor.h"
 #include "game/PasonRegistry.h"
 #include "game/SkillRegistry.h"
 #include "gfx/CharaCache.h"
@@ -41,7 +39,6 @@ private:
 
 class GameDatabase {
 public:
-    std::mutex& Lock() { return lock; }
     SystemMessages& Messages() { return messages; }
     const SystemMessages& Messages() const { return messages; }
     JobRegistry& Jobs() { return jobs; }
@@ -70,15 +67,8 @@ public:
     CharaCache& Charas() { return charas; }
     // The poly models ("Poly/<name>.xml" and their ".poly" caches).
     PolyModelCache& Models() { return models; }
-    // The item catalogue answers the person rules' item questions once it exists (not owned).
-    void SetItemLookup(const ItemLookup* lookup) { items = lookup; }
-    // The tables the person rules work with, over the given game variables.
-    PasonRules Rules(GameVariables& variables) const {
-        return PasonRules{pasons, jobs, battle, &variables, items};
-    }
 
 private:
-    std::mutex lock;
     SystemMessages messages;
     SkillRegistry skills;
     ItemRegistry itemRegistry;
@@ -86,7 +76,6 @@ private:
     PasonRegistry pasons;
     FormationTable formations;
     BattleSettings battle;
-    const ItemLookup* items = nullptr;
     RegionList systemPlanes;
     // The background caches last: their loader threads stop before the tables above go.
     XmlDocumentCache documents{LoadXmlDocument};

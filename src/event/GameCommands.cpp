@@ -254,7 +254,7 @@ public:
         // units arrive with the battle.
         const std::string pos = element.GetAttrString("pos");
         if (!pos.empty()) {
-            const glm::vec3 p = PositionText(pos);
+            const glm::vec3 p = LeadingPosition(pos);
             g->MoveTo(p.x, p.y, p.z, life);
         }
         return true;

@@ -5,12 +5,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <system_error>
 #include <vector>
 
 #include "core/BinaryFile.h"
-#include "core/Paths.h"
 #include "core/Utf8.h"
 #include "game/GameVariables.h"
 
@@ -59,28 +56,16 @@ bool Finite(const StatBlock& s) {
 
 // --- Writing -------------------------------------------------------------------------------------
 
+// The records of the file in order. A failed write makes every later one and the commit fail, so the
+// results are checked once, at the commit.
 class Writer {
 public:
     explicit Writer(BinaryFile& file) : file(file) {}
 
-    Result result = S_OK;
-
-    void Bytes(const void* data, size_t size) {
-        if (Succeeded(result) && size > 0)
-            result = file.Write(data, size);
-    }
-    void I32(int32_t v) {
-        if (Succeeded(result))
-            result = file.WriteI32(v);
-    }
-    void U16(uint16_t v) {
-        if (Succeeded(result))
-            result = file.WriteU16(v);
-    }
-    void F32(float v) {
-        if (Succeeded(result))
-            result = file.WriteF32(v);
-    }
+    void Bytes(const void* data, size_t size) { file.Write(data, size); }
+    void I32(int32_t v) { file.WriteI32(v); }
+    void U16(uint16_t v) { file.WriteU16(v); }
+    void F32(float v) { file.WriteF32(v); }
     void Text(std::string_view text) {
         I32(static_cast<int32_t>(text.size()));
         Bytes(text.data(), text.size());
@@ -187,13 +172,8 @@ std::string SaveFile::SlotPath(int32_t slot) {
 
 Result SaveFile::Save(const GameVariables& store, const std::string& path) {
     // The folder of the slots appears with the first save.
-    const std::filesystem::path target(ResolvePath(path));
-    if (target.has_parent_path()) {
-        std::error_code ec;
-        std::filesystem::create_directories(target.parent_path(), ec);
-    }
     BinaryFile file;
-    if (Result r = file.Create(path); Failed(r))
+    if (Result r = file.Create(path, true); Failed(r))
         return r;
     Writer w(file);
     const uint8_t version[4] = {WrittenMajor, WrittenMinor, 0, 0};
@@ -232,9 +212,7 @@ Result SaveFile::Save(const GameVariables& store, const std::string& path) {
     w.Persons(roster.Members());
     w.Persons(roster.HiddenMembers());
 
-    if (Failed(w.result))
-        return w.result; // the temporary file goes with `file`; the old slot stays
-    return file.Commit();
+    return file.Commit(); // on failure the temporary file goes and the old slot stays
 }
 
 Result SaveFile::ReadHeader(BinaryFile& file, GameVariables& store, Header* header) {

@@ -30,15 +30,12 @@ protected:
     void SetUp() override {
         dir.Write("System/System.xml", R"(<System name="Test Game"/>)");
         dir.Write("system/config.xml", R"(<config><System nocache="1"/></config>)");
-        SetGameRoot(dir.Path().string());
+        gameRoot.Set(dir.Path().string());
         options.instanceDir = (dir / "instance").string();
         app = std::make_unique<GameApp>(nullptr, options);
         app->Events().Register(std::make_unique<WaitCommand>());
     }
-    void TearDown() override {
-        app.reset();
-        SetGameRoot(".");
-    }
+    void TearDown() override { app.reset(); }
 
     int32_t Number(const char* name) {
         return static_cast<int32_t>(app->Variables().Scripts().GetValue(name).AsNumber());
@@ -54,6 +51,7 @@ protected:
     test::ScratchDir dir;
     AppOptions options;
     std::unique_ptr<GameApp> app;
+    test::ScopedGameRoot gameRoot;
 };
 
 TEST_F(GameAppEvents, EventFilesReachTheGameThroughTheApplication) {

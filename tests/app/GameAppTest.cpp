@@ -17,13 +17,13 @@ protected:
         dir.Write("system/config.xml", R"(<config><display width="800" height="600" scale="1"/>
               <BGM vol="-500"/></config>)");
         dir.Write("System/GlobalFlg.xml", R"(<G><Flg no="3" name="story"/></G>)");
-        SetGameRoot(dir.Path().string());
+        gameRoot.Set(dir.Path().string());
         options.instanceDir = (dir / "instance").string();
     }
-    void TearDown() override { SetGameRoot("."); }
 
     test::ScratchDir dir;
     AppOptions options;
+    test::ScopedGameRoot gameRoot;
 };
 
 TEST_F(GameAppTest, ReadsTheSystemFile) {

@@ -112,7 +112,7 @@ TEST_F(CommandStringTest, ExVerbs) {
 // "loadcheck" looks for the file of any slot of the "Load" definition below the game folder.
 TEST_F(CommandStringTest, LoadCheckFindsAnySlotFile) {
     test::ScratchDir dir;
-    SetGameRoot(dir.Path().string());
+    test::ScopedGameRoot scopedRoot(dir.Path().string());
     XmlNode defs;
     ASSERT_EQ(S_OK,
               defs.LoadText("<WindowDefine><Window name='Load' w='100' h='100' count='3'/></WindowDefine>"));

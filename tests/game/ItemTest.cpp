@@ -365,14 +365,13 @@ TEST_F(ItemGame, PersonsFromXmlWearRegisteredItemsInTheirSlots) {
 }
 
 TEST(ItemFiles, MissingRequiredFilesReturnTheError) {
-    SetGameRoot((test::FixtureDir() / "game").string()); // a game without item files
+    test::ScopedGameRoot scopedRoot((test::FixtureDir() / "game").string()); // a game without item files
     ItemRegistry items;
     SkillRegistry skills;
     EXPECT_TRUE(Failed(items.Load("Data/TypeName.xml", "Data/Item.xml")));
     EXPECT_TRUE(Failed(items.LoadItems("Data/Item.xml")));
     EXPECT_TRUE(Failed(skills.Load("Data/Skill.xml")));
     EXPECT_EQ(items.ById(4).str, "");
-    SetGameRoot(".");
 }
 
 } // namespace

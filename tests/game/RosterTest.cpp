@@ -106,7 +106,7 @@ TEST(Party, SideNames) {
     const std::pair<const char*, Side> cases[] = {
         {"user", Side::User},   {"fri", Side::User},    {"friend", Side::User},     {"ene", Side::Enemy},
         {"enemy", Side::Enemy}, {"ntl", Side::Neutral}, {"neutral", Side::Neutral}, {"Neutral", Side::Enemy},
-        {"", Side::Enemy},      {"ally", Side::Enemy}};
+        {"User", Side::Enemy},  {"", Side::Enemy},      {"ally", Side::Enemy}};
     for (const auto& [name, side] : cases)
         EXPECT_EQ(SideFromName(name), side) << name;
 }

@@ -91,8 +91,7 @@ std::string Snapshot(const GameVariables& v) {
 
 class SaveFileTest : public ::testing::Test {
 protected:
-    void SetUp() override { SetGameRoot(dir.Path().string()); }
-    void TearDown() override { SetGameRoot("."); }
+    void SetUp() override { gameRoot.Set(dir.Path()); }
 
     SaveFile::PersonIdLookup Ids() const {
         return [this](std::string_view name) {
@@ -136,6 +135,7 @@ protected:
 
     test::ScratchDir dir;
     std::map<std::string, int32_t> ids{{"Aldric", 1}, {"Aldous", 2}, {"Hedda", 3}, {"Wendel", 4}};
+    test::ScopedGameRoot gameRoot;
 };
 
 TEST_F(SaveFileTest, AnEmptyGameIs336BytesAndTheSaveFolderIsMadeOnTheWay) {
@@ -417,7 +417,7 @@ TEST_F(SaveFileTest, AFailedWriteLeavesTheOldSlot) {
     EXPECT_EQ(std::distance(fs::directory_iterator(dir / "Save"), fs::directory_iterator()), 1);
 
     // A folder in the way of the slot's folder: the save fails and nothing is written.
-    SetGameRoot((dir / "Save" / "File00.Dat").string());
+    test::ScopedGameRoot scopedRoot((dir / "Save" / "File00.Dat").string());
     EXPECT_TRUE(Failed(SaveFile::Save(big, "Save/File00.Dat")));
     EXPECT_EQ(Slurp(target), old);
 }

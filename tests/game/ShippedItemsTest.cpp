@@ -21,7 +21,7 @@ namespace {
 // The shipped game's catalogues fit together: every name an item, job or person gives is registered,
 // and every job can be handed a default weapon and wear something sold.
 TEST(ShippedGame, ItemsSkillsJobsAndFormationsFitTogether) {
-    SetGameRoot((test::SourceDir() / "game").string());
+    test::ScopedGameRoot scopedRoot((test::SourceDir() / "game").string());
     testing::internal::CaptureStderr();
     SkillRegistry skills;
     ItemRegistry items;
@@ -82,7 +82,6 @@ TEST(ShippedGame, ItemsSkillsJobsAndFormationsFitTogether) {
     EXPECT_NE(formations.Army("line"), nullptr);
     for (const auto& [name, slots] : formations.Armies())
         EXPECT_GE(static_cast<int32_t>(slots.size()), vars.Roster().MaxPaty()) << name;
-    SetGameRoot(".");
 }
 
 } // namespace

@@ -39,7 +39,7 @@ protected:
   <File name="broken" path="Sound/broken.wav"/>
   <File name="nofile" path="Sound/none.wav"/>
 </WaveDefine>)");
-        SetGameRoot(dir.Path().string());
+        gameRoot.Set(dir.Path().string());
         sounds.SetTickSource([this] { return now; });
         ASSERT_EQ(sounds.Init(GetParam()), S_OK);
         if (std::string(GetParam()).empty())
@@ -51,6 +51,7 @@ protected:
     ScratchDir dir;
     uint32_t now = 5000;
     SoundEffects sounds;
+    test::ScopedGameRoot gameRoot;
 };
 
 TEST_P(SoundEffectsTest, StartIntervalGatesRepeatsAndASecondCopyGetsItsOwnVoice) {
@@ -160,7 +161,7 @@ INSTANTIATE_TEST_SUITE_P(Devices, SoundEffectsTest, ::testing::Values("", "banne
                          });
 
 TEST(SoundEffectsShipped, EveryDefinedEffectOfTheGameLoads) {
-    SetGameRoot((SourceDir() / "game").string());
+    test::ScopedGameRoot scopedRoot((SourceDir() / "game").string());
     SoundEffects sounds;
     ASSERT_EQ(sounds.Init(), S_OK);
     XmlNode root;

@@ -27,7 +27,7 @@ protected:
     // from the "Window" section of the shipped System.xml when `configure`.
     void OpenDevice(int32_t width, int32_t height, bool configure) {
         TextureFormatRule::Set(TextureFormatRule{});
-        SetGameRoot((test::SourceDir() / "game").string());
+        gameRoot.Set((test::SourceDir() / "game").string());
         ASSERT_TRUE(InitVideo());
         ASSERT_TRUE(Succeeded(window.Create("test", width, height, false)));
         ASSERT_TRUE(Succeeded(adapter.Create()));
@@ -48,7 +48,6 @@ protected:
         manager.ClearAll();
         device.Destroy();
         window.Destroy();
-        SetGameRoot(".");
     }
     // One drawn frame of every window, read back.
     std::vector<uint8_t> Frame(InputState& input, int32_t& w, int32_t& h) {
@@ -76,6 +75,7 @@ protected:
     DisplayAdapter adapter;
     GraphicsDevice device;
     GameWindowManager manager;
+    test::ScopedGameRoot gameRoot;
 };
 
 } // namespace banneret
