@@ -346,10 +346,13 @@ bool RosterState::AddPerson(const Pason& person, bool place, const RosterCatalog
         return false;
     members[id] = person;
     if (place) {
-        AddToParty(person, StockIndex, -1, catalogue);
-        int32_t party = FirstPartyWithRoom();
-        if (party >= 0)
-            AddToParty(person, party, -1, catalogue);
+        // A full stock is no refusal when a party takes the person: each is tried only with room,
+        // and "memberover" shows when neither took the person.
+        const bool inStock = !stock.IsFull(maxMember) && AddToParty(person, StockIndex, -1, catalogue);
+        const int32_t party = FirstPartyWithRoom();
+        const bool inParty = party >= 0 && AddToParty(person, party, -1, catalogue);
+        if (!inStock && !inParty)
+            ShowSystemMessage("memberover");
     }
     CountChange();
     return true;

@@ -139,7 +139,8 @@ public:
     // An index equal to the number of parties (below "maxpaty") appends a new party.
     bool AddToParty(const Pason& person, int32_t index, int32_t position, const RosterCatalogue& catalogue);
     // Takes a person on (its id from its name); with `place`, also into the stock and the first
-    // party with room.
+    // party with room. "memberover" shows only when neither the stock nor a party took the person;
+    // the person is owned either way.
     bool AddPerson(const Pason& person, bool place, const RosterCatalogue& catalogue);
     // Sends an owned person away: a main person ("dontdischage") and, without `force`, a locked one
     // ("lockmember") are refused before anything changes; the refund runs, then the person leaves

@@ -252,6 +252,33 @@ TEST_F(RosterGame, AddingPersonsNeedsARegisteredNewName) {
     EXPECT_FALSE(vars.Roster().UpdatePerson(nobody));
 }
 
+// Placement puts a new person into the stock and into the first party with room; "memberover" shows
+// only when neither took the person (maxmember 2: the stock is full after two persons).
+TEST_F(RosterGame, PlacementWarnsOnlyWhenNeitherTheStockNorAPartyTakesThePerson) {
+    RosterState& roster = vars.Roster();
+    ASSERT_TRUE(roster.AddPerson(Make("Ann", "Swordsman"), true, catalogue));
+    ASSERT_TRUE(roster.AddPerson(Make("Bert", "Swordsman"), true, catalogue));
+    EXPECT_TRUE(recorder.messages.empty());
+    EXPECT_EQ(PartyNames(RosterState::StockIndex), (std::vector<std::string>{"Ann", "Bert"}));
+
+    // The stock is full, a new party takes the person: no refusal.
+    ASSERT_TRUE(roster.AddPerson(Make("Cara", "Swordsman"), true, catalogue));
+    EXPECT_EQ(roster.PartyOf("Cara"), 1);
+    EXPECT_LT(roster.Stock().IndexOf("Cara"), 0);
+    EXPECT_TRUE(recorder.messages.empty()) << recorder.messages.front();
+    ASSERT_TRUE(roster.SetMaxPaty(2));
+    ASSERT_TRUE(roster.AddPerson(Make("Dan", "Swordsman"), true, catalogue));
+    EXPECT_EQ(PartyNames(1), (std::vector<std::string>{"Cara", "Dan"}));
+    EXPECT_TRUE(recorder.messages.empty()) << recorder.messages.front();
+
+    // Nothing has room: the person is owned, in no party, and the refusal shows once.
+    ASSERT_TRUE(roster.AddPerson(Make("Eve", "Swordsman"), true, catalogue));
+    EXPECT_EQ(recorder.messages, (std::vector<std::string>{"memberover"}));
+    EXPECT_EQ(roster.PartyOf("Eve"), -1);
+    EXPECT_LT(roster.Stock().IndexOf("Eve"), 0);
+    EXPECT_EQ(roster.Members().size(), 5u);
+}
+
 TEST_F(RosterGame, DischargeRefusesMainAndLockedPersonsBeforeAnyRefund) {
     RosterState& roster = vars.Roster();
     Own("Lord", "Swordsman", 1);
