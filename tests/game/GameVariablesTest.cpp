@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <set>
 #include <string>
@@ -414,6 +415,38 @@ TEST_F(Variables, PositionKeepsFifteenBytesAtACharacterBoundary) {
     EXPECT_EQ(vars.Position(), "Châteaux-Lumi");
     for (size_t i = 16; i < PersistentBlock::PositionSize; ++i)
         EXPECT_EQ(vars.Persistent().position[i], 0);
+}
+
+// The saved block is spread over the parts (position and counters, the roster's money, the global
+// flag bits) and gathered back the same; what a block cannot hold is bounded on the way in.
+TEST_F(Variables, ThePersistentBlockGoesIntoThePartsAndComesBackTheSame) {
+    PersistentBlock block{};
+    std::memcpy(block.position, "Millbrook", 9);
+    block.money = 4321;
+    block.battleTime = 12.5;
+    block.bestCombo = 9;
+    block.globalFlags[0] = 0x06;
+    block.globalFlags[255] = 0x80;
+    vars.SetPersistent(block);
+    EXPECT_EQ(vars.Position(), "Millbrook");
+    EXPECT_EQ(vars.Roster().Money(), 4321);
+    EXPECT_EQ(vars.Scripts().GetValue("_money"), GameValue::Integer(4321));
+    EXPECT_EQ(vars.BattleTime(), 12.5);
+    EXPECT_EQ(vars.BestCombo(), 9);
+    const PersistentBlock back = vars.Persistent();
+    EXPECT_EQ(std::memcmp(&back, &block, sizeof block), 0);
+
+    PersistentBlock wild{};
+    std::memset(wild.position, 'x', sizeof wild.position); // no terminating zero
+    wild.money = -5;
+    wild.reserved[0] = 1;
+    vars.SetPersistent(wild);
+    EXPECT_EQ(vars.Position(), std::string(15, 'x'));
+    EXPECT_EQ(vars.Roster().Money(), 0);
+    EXPECT_EQ(vars.Persistent().reserved[0], 0);
+    wild.money = 2147483647;
+    vars.SetPersistent(wild);
+    EXPECT_EQ(vars.Roster().Money(), RosterState::MaxMoney);
 }
 
 TEST_F(Variables, ItemCountsStayWithinOneToNinetyNine) {
