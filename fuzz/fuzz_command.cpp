@@ -44,35 +44,37 @@ void Populate(GameVariables& vars) {
         p.SetName(names[id - 1]);
         p.kill = id;
         if (id == 3)
-            vars.HiddenMembers()[id] = p;
+            vars.Roster().HiddenMembers()[id] = p;
         else
-            vars.Members()[id] = p;
+            vars.Roster().Members()[id] = p;
     }
     Paty party;
     party.Append("Ann", 0, 0);
     party.Append("Bert", -0.5f, -1);
-    vars.Parties().push_back(party);
-    vars.SetItemCount(1, 5);
-    vars.SetItemCount(2, 99);
+    vars.Roster().Parties().push_back(party);
+    vars.Roster().SetItemCount(1, 5);
+    vars.Roster().SetItemCount(2, 99);
 }
 
 void CheckStore(const GameVariables& vars) {
-    FUZZ_CHECK(vars.Money() >= 0 && vars.Money() <= GameVariables::MaxMoney, std::to_string(vars.Money()));
-    for (const auto& [id, count] : vars.Inventory())
-        FUZZ_CHECK(count >= 1 && count <= GameVariables::MaxItemCount, std::to_string(count));
-    FUZZ_CHECK(vars.MaxMember() >= 1 && vars.MaxPaty() >= 1, "settings below 1 are refused");
-    for (const auto& [id, person] : vars.HiddenMembers())
-        FUZZ_CHECK(vars.Members().count(id) == 0, "a person is owned or hidden, not both");
+    FUZZ_CHECK(vars.Roster().Money() >= 0 && vars.Roster().Money() <= RosterState::MaxMoney,
+               std::to_string(vars.Roster().Money()));
+    for (const auto& [id, count] : vars.Roster().Inventory())
+        FUZZ_CHECK(count >= 1 && count <= RosterState::MaxItemCount, std::to_string(count));
+    FUZZ_CHECK(vars.Roster().MaxMember() >= 1 && vars.Roster().MaxPaty() >= 1,
+               "settings below 1 are refused");
+    for (const auto& [id, person] : vars.Roster().HiddenMembers())
+        FUZZ_CHECK(vars.Roster().Members().count(id) == 0, "a person is owned or hidden, not both");
     // Every person in a party or the stock is owned; no party is left empty.
     Pason p;
-    for (const Paty& party : vars.Parties()) {
+    for (const Paty& party : vars.Roster().Parties()) {
         FUZZ_CHECK(party.Count() > 0, "an empty party is deleted");
         for (int32_t i = 0; i < party.Count(); ++i)
-            FUZZ_CHECK(vars.Person(party.members[static_cast<size_t>(i)].Name(), p),
+            FUZZ_CHECK(vars.Roster().Person(party.members[static_cast<size_t>(i)].Name(), p),
                        "a party member is owned");
     }
-    for (int32_t i = 0; i < vars.Stock().Count(); ++i)
-        FUZZ_CHECK(vars.Person(vars.Stock().members[static_cast<size_t>(i)].Name(), p),
+    for (int32_t i = 0; i < vars.Roster().Stock().Count(); ++i)
+        FUZZ_CHECK(vars.Roster().Person(vars.Roster().Stock().members[static_cast<size_t>(i)].Name(), p),
                    "a stock member is owned");
 }
 

@@ -29,14 +29,14 @@ int32_t PersonId(std::string_view name) {
 // The running game a file is loaded into.
 void FillRunning(GameVariables& v) {
     v.SetStage("running");
-    v.AddMoney(42);
-    v.Apply("mine", "", "x");
-    v.SetItemCount(7, 3);
+    v.Roster().AddMoney(42);
+    v.Scripts().Apply("mine", "", "x");
+    v.Roster().SetItemCount(7, 3);
     Pason p = EmptyPason();
     p.SetName("Hedda");
-    v.Members()[3] = p;
-    v.HiddenMembers()[3] = p;
-    v.Stock().Append("Hedda", 1, 1);
+    v.Roster().Members()[3] = p;
+    v.Roster().HiddenMembers()[3] = p;
+    v.Roster().Stock().Append("Hedda", 1, 1);
 }
 
 std::string Slurp(const std::string& path) {
@@ -47,7 +47,7 @@ std::string Slurp(const std::string& path) {
 // Everything a load replaces, as bytes: the saved form itself, plus what the file does not carry.
 std::string State(const GameVariables& v, const std::string& path) {
     FUZZ_CHECK(Succeeded(SaveFile::Save(v, path)), path);
-    return Slurp(path) + '|' + v.Stage() + '|' + std::to_string(v.Temporaries().size());
+    return Slurp(path) + '|' + v.Stage() + '|' + std::to_string(v.Scripts().Temporaries().size());
 }
 
 bool Terminated(const char* field, size_t size) {
@@ -55,11 +55,12 @@ bool Terminated(const char* field, size_t size) {
 }
 
 void CheckRanges(const GameVariables& v) {
-    FUZZ_CHECK(v.Money() >= 0 && v.Money() <= GameVariables::MaxMoney, std::to_string(v.Money()));
+    FUZZ_CHECK(v.Roster().Money() >= 0 && v.Roster().Money() <= RosterState::MaxMoney,
+               std::to_string(v.Roster().Money()));
     FUZZ_CHECK(std::isfinite(v.BattleTime()), "battle time");
     FUZZ_CHECK(v.Persistent().position[15] == 0, "position longer than 15 bytes");
-    for (const auto& [id, count] : v.Inventory())
-        FUZZ_CHECK(count >= 1 && count <= GameVariables::MaxItemCount, std::to_string(count));
+    for (const auto& [id, count] : v.Roster().Inventory())
+        FUZZ_CHECK(count >= 1 && count <= RosterState::MaxItemCount, std::to_string(count));
     auto checkParty = [](const Paty& party) {
         FUZZ_CHECK(party.tactics >= 0 && party.tactics <= SaveFile::MaxTactics,
                    std::to_string(party.tactics));
@@ -69,10 +70,10 @@ void CheckRanges(const GameVariables& v) {
             FUZZ_CHECK(Terminated(m.name, sizeof m.name) && std::isfinite(m.x) && std::isfinite(m.y),
                        "member");
     };
-    checkParty(v.Stock());
-    for (const Paty& party : v.Parties())
+    checkParty(v.Roster().Stock());
+    for (const Paty& party : v.Roster().Parties())
         checkParty(party);
-    for (const auto* persons : {&v.Members(), &v.HiddenMembers()}) {
+    for (const auto* persons : {&v.Roster().Members(), &v.Roster().HiddenMembers()}) {
         for (const auto& [id, p] : *persons) {
             FUZZ_CHECK(id == PersonId(p.Name()), p.Name());
             FUZZ_CHECK(Terminated(p.name, sizeof p.name) && Terminated(p.job, sizeof p.job), "person");

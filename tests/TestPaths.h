@@ -1,5 +1,6 @@
 #pragma once
-// Locations the tests need: fixtures in the source tree and a scratch folder per test.
+// Locations the tests need: fixtures in the source tree, a scratch folder per test, and the game
+// folder set for as long as a test needs it.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -7,6 +8,8 @@
 #include <fstream>
 #include <string>
 #include <unistd.h>
+
+#include "core/Paths.h"
 
 namespace banneret::test {
 
@@ -50,6 +53,23 @@ public:
 
 private:
     std::filesystem::path path;
+};
+
+// The process-wide game folder for the lifetime of the object: the folder in use when it was made
+// comes back when it goes, however the test ends, so no test leaks its folder into the next. A
+// fixture holds one as a member and calls Set in SetUp; a test body makes one with its folder.
+class ScopedGameRoot {
+public:
+    ScopedGameRoot() : previous(GameRoot()) {}
+    explicit ScopedGameRoot(const std::filesystem::path& dir) : ScopedGameRoot() { Set(dir); }
+    ~ScopedGameRoot() { SetGameRoot(previous); }
+    ScopedGameRoot(const ScopedGameRoot&) = delete;
+    ScopedGameRoot& operator=(const ScopedGameRoot&) = delete;
+
+    void Set(const std::filesystem::path& dir) { SetGameRoot(dir.string()); }
+
+private:
+    std::string previous;
 };
 
 } // namespace banneret::test

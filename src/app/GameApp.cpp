@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "app/SplashWindow.h"
+#include "core/AtomicFile.h"
 #include "core/JsonWriter.h"
 #include "core/Number.h"
 #include "core/Paths.h"
@@ -43,20 +44,6 @@ public:
 };
 
 AppNotices appNotices;
-
-// A position text "x/y/dz" (missing parts 0) on flat ground at height 0: the point, or false when the
-// text is empty or a part is not a number.
-bool ParseGroundPoint(const std::string& text, glm::vec3& point) {
-    if (text.empty())
-        return false;
-    float parts[3] = {0, 0, 0};
-    const std::vector<std::string_view> pieces = SplitSlash(text);
-    for (size_t i = 0; i < pieces.size() && i < 3; ++i)
-        if (!pieces[i].empty() && !ParseFloat(pieces[i], parts[i]))
-            return false;
-    point = glm::vec3(parts[0], parts[1], parts[2]);
-    return true;
-}
 
 } // namespace
 
@@ -111,7 +98,7 @@ void GameApp::ConnectEvents() {
     // battlePause stays empty: the battle's pause counter arrives with the battle, and until then a
     // message window has nothing to hold.
     // No land exists yet: a position text stands on flat ground at height 0, plus its dz.
-    host.landPoint = [](const std::string& text, glm::vec3& point) { return ParseGroundPoint(text, point); };
+    host.landPoint = [](const std::string& text, glm::vec3& point) { return ParsePosition(text, point); };
     host.saveGame = [this](const std::string& path) { return SaveFile::Save(variables, path); };
     host.loadGame = [this](const std::string& path) {
         // Owned persons are keyed by the person registry's ids of their names.
@@ -180,7 +167,7 @@ bool GameApp::LoadSystemFile(const std::string& path) {
     if (Succeeded(root.SelectNode("Battle", section)))
         database.Battle().Read(section); // the values persons and items use
     if (Succeeded(root.SelectNode("GameData", section)))
-        variables.ReadSettings(section);
+        variables.Roster().ReadSettings(section);
     if (Succeeded(root.SelectNode("Item", section)))
         shop.ReadSection(section);
     // Each mode reads its own section.
@@ -251,7 +238,7 @@ Result GameApp::Initialise() {
                 return r;
     }
     variables.Clear();
-    variables.LoadGlobalFlags();
+    variables.Flags().LoadGlobalFlags();
     initialised = true;
 
     if (config.scale > 0)
@@ -360,9 +347,9 @@ bool GameApp::SetMode(int32_t newMode) {
     windows.ClearAll();
     if (GameMode* previous = ModeObject(mode))
         previous->Leave();
-    variables.ClearLocalFlags();
+    variables.Flags().ClearLocalFlags();
     if (newMode >= 0 && newMode <= 2)
-        variables.SetFlag(ModeFlags[newMode], true);
+        variables.Flags().SetFlag(ModeFlags[newMode], true);
     graphics.StopAnimations();
     mode = newMode;
     // The camera bounds follow the walkable rectangle of the current land once lands exist.
@@ -499,21 +486,7 @@ void GameApp::WriteAppDump(JsonWriter& json) const {
 Result GameApp::WriteDumpFile(const std::string& path) const {
     JsonWriter json;
     WriteDump(json);
-    std::string temp = path + ".tmp";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out << json.Str() << '\n';
-        if (!out.flush()) {
-            std::fprintf(stderr, "%s: cannot write the state dump\n", path.c_str());
-            std::remove(temp.c_str());
-            return E_FAIL;
-        }
-    }
-    if (std::rename(temp.c_str(), path.c_str()) != 0) {
-        std::remove(temp.c_str());
-        return E_FAIL;
-    }
-    return S_OK;
+    return WriteFileAtomically(path, json.Str() + "\n");
 }
 
 } // namespace banneret

@@ -41,12 +41,7 @@ const std::vector<GameDatabase::DataFile>& GameDatabase::StartupFiles() {
         {"Data/Skill.xml", [](GameDatabase& db, const std::string& p) { return db.skills.Load(p); }, true},
         {"Data/TypeName.xml",
          [](GameDatabase& db, const std::string& p) { return db.itemRegistry.Types().Load(p); }, true},
-        {"Data/Item.xml",
-         [](GameDatabase& db, const std::string& p) {
-             const Result r = db.itemRegistry.LoadItems(p);
-             db.SetItemLookup(&db.itemRegistry);
-             return r;
-         },
+        {"Data/Item.xml", [](GameDatabase& db, const std::string& p) { return db.itemRegistry.LoadItems(p); },
          true},
         {"Data/Job.xml", [](GameDatabase& db, const std::string& p) { return db.jobs.Load(p); }, true},
         {"Data/PasonFiles.xml", [](GameDatabase& db, const std::string& p) { return db.pasons.Load(p); },

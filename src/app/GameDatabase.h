@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <functional>
 #include <map>
-#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,7 +17,6 @@
 #include "game/FormationTable.h"
 #include "game/ItemRegistry.h"
 #include "game/JobRegistry.h"
-#include "game/PasonEditor.h"
 #include "game/PasonRegistry.h"
 #include "game/SkillRegistry.h"
 #include "gfx/CharaCache.h"
@@ -77,8 +75,6 @@ public:
     // stops the loading (`stopAtRequired`; the data checker reads on) and is returned; an optional
     // one leaves its table empty. The system planes need the texture cache's device (SetDevice).
     Result LoadStartupFiles(bool stopAtRequired = true);
-
-    std::mutex& Lock() { return lock; }
     SystemMessages& Messages() { return messages; }
     const SystemMessages& Messages() const { return messages; }
     JobRegistry& Jobs() { return jobs; }
@@ -115,15 +111,7 @@ public:
     // Installs what a step outside the database does (an empty function: nothing).
     void SetClearStep(ClearStep step, std::function<void()> clear);
 
-    // The item catalogue answers the person rules' item questions once it exists (not owned).
-    void SetItemLookup(const ItemLookup* lookup) { items = lookup; }
-    // The tables the person rules work with, over the given game variables.
-    PasonRules Rules(GameVariables& variables) const {
-        return PasonRules{pasons, jobs, battle, &variables, items};
-    }
-
 private:
-    std::mutex lock;
     SystemMessages messages;
     SkillRegistry skills;
     ItemRegistry itemRegistry;
@@ -131,7 +119,6 @@ private:
     PasonRegistry pasons;
     FormationTable formations;
     BattleSettings battle;
-    const ItemLookup* items = nullptr;
     PlaneList systemPlanes;
     std::array<std::function<void()>, static_cast<size_t>(ClearStep::Count)> clearSteps;
     // The background caches last: their loader threads stop before the tables above go.

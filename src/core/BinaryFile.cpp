@@ -7,7 +7,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <new>
@@ -16,13 +15,8 @@ namespace banneret {
 
 namespace {
 
-// Written bytes are handed to the system in chunks of this size, and at Commit.
-constexpr size_t kFlushSize = 64 * 1024;
-
 // Seconds from 1601-01-01 to 1970-01-01.
 constexpr uint64_t kEpochDifference = 11644473600ull;
-
-std::atomic<uint32_t> tempCounter{0};
 
 uint64_t ToFileTime(const struct stat& st) {
     if (st.st_mtim.tv_sec < 0)
@@ -52,23 +46,6 @@ bool ReadAll(int fd, std::vector<uint8_t>& out, size_t sizeHint) {
     return true;
 }
 
-void SyncFolder(const std::string& folder) {
-    int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
-}
-
-std::string FolderOf(const std::string& path) {
-    size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    if (slash == 0)
-        return "/";
-    return path.substr(0, slash);
-}
-
 } // namespace
 
 BinaryFile::~BinaryFile() {
@@ -76,23 +53,13 @@ BinaryFile::~BinaryFile() {
 }
 
 void BinaryFile::Close() {
-    if (fd >= 0)
-        Discard();
+    out.Discard();
     reading = false;
     data.clear();
     data.shrink_to_fit();
     position = 0;
     path.clear();
     fileTime = 0;
-}
-
-void BinaryFile::Discard() {
-    ::close(fd);
-    fd = -1;
-    ::unlink(tempPath.c_str());
-    tempPath.clear();
-    pending.clear();
-    writeFailed = false;
 }
 
 // --- Reading -------------------------------------------------------------------------------------
@@ -220,76 +187,19 @@ bool BinaryFile::CheckCount(uint64_t count, uint64_t elementSize) const {
 
 // --- Writing -------------------------------------------------------------------------------------
 
-Result BinaryFile::Create(std::string_view name) {
+Result BinaryFile::Create(std::string_view name, bool makeFolder) {
     Close();
     std::string resolved = ResolvePath(name);
-    if (resolved.empty() || resolved.back() == '/')
-        return E_INVALIDARG;
-    std::string folder = FolderOf(resolved);
-    std::string base =
-        resolved.substr(resolved.rfind('/') == std::string::npos ? 0 : resolved.rfind('/') + 1);
-    // The temporary file sits beside the target so that the final rename stays on one file system.
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string temp = folder + "/." + base + "." + std::to_string(::getpid()) + "." +
-                           std::to_string(tempCounter.fetch_add(1)) + ".tmp";
-        int out = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (out >= 0) {
-            fd = out;
-            tempPath = std::move(temp);
-            path = std::move(resolved);
-            writeFailed = false;
-            pending.clear();
-            struct stat st {};
-            fileTime = ::fstat(fd, &st) == 0 ? ToFileTime(st) : 0;
-            return S_OK;
-        }
-        if (errno != EEXIST)
-            break;
-    }
-    return E_FAIL;
-}
-
-Result BinaryFile::Flush() {
-    size_t done = 0;
-    while (done < pending.size()) {
-        ssize_t n = ::write(fd, pending.data() + done, pending.size() - done);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            writeFailed = true;
-            return E_FAIL;
-        }
-        if (n == 0) {
-            writeFailed = true;
-            return E_FAIL;
-        }
-        done += static_cast<size_t>(n);
-    }
-    pending.clear();
+    if (Result r = out.Create(resolved, makeFolder); Failed(r))
+        return r;
+    path = std::move(resolved);
+    struct stat st {};
+    fileTime = ::stat(out.TempPath().c_str(), &st) == 0 ? ToFileTime(st) : 0;
     return S_OK;
 }
 
 Result BinaryFile::Write(const void* buffer, size_t size) {
-    if (fd < 0)
-        return E_PENDING;
-    if (writeFailed)
-        return E_FAIL;
-    if (size == 0)
-        return S_OK;
-    if (!buffer) {
-        writeFailed = true;
-        return E_POINTER;
-    }
-    try {
-        const auto* bytes = static_cast<const uint8_t*>(buffer);
-        pending.insert(pending.end(), bytes, bytes + size);
-    } catch (const std::bad_alloc&) {
-        writeFailed = true;
-        return E_OUTOFMEMORY;
-    }
-    if (pending.size() >= kFlushSize)
-        return Flush();
-    return S_OK;
+    return out.Write(buffer, size);
 }
 
 Result BinaryFile::WriteU8(uint8_t value) {
@@ -318,7 +228,7 @@ Result BinaryFile::WriteF32(float value) {
 }
 
 Result BinaryFile::WriteFixedText(std::string_view text, size_t size) {
-    if (fd < 0)
+    if (!out.IsOpen())
         return E_PENDING;
     if (size == 0)
         return S_OK;
@@ -328,26 +238,7 @@ Result BinaryFile::WriteFixedText(std::string_view text, size_t size) {
 }
 
 Result BinaryFile::Commit() {
-    if (fd < 0)
-        return E_PENDING;
-    Result r = writeFailed ? E_FAIL : Flush();
-    if (Succeeded(r) && ::fsync(fd) != 0)
-        r = E_FAIL;
-    if (Failed(r)) {
-        Close();
-        return r;
-    }
-    int closing = fd;
-    fd = -1;
-    if (::close(closing) != 0 || ::rename(tempPath.c_str(), path.c_str()) != 0) {
-        ::unlink(tempPath.c_str());
-        r = E_FAIL;
-    } else {
-        SyncFolder(FolderOf(path));
-    }
-    tempPath.clear();
-    pending.clear();
-    writeFailed = false;
+    Result r = out.Commit();
     Close();
     return r;
 }

@@ -5,11 +5,13 @@
 // fails with E_FAIL and consumes nothing, so a loader can check every count and length against what
 // is left (CheckCount) before it allocates.
 //
-// Writing: Create() opens a temporary file in the target's folder. Commit() makes it replace the
-// target only when every write succeeded; closing or destroying the object without a commit deletes
-// the temporary file and leaves the old target as it was.
+// Writing goes through an AtomicFile: Create() opens a temporary file in the target's folder.
+// Commit() makes it replace the target only when every write succeeded and the target is a regular
+// file or nothing; closing or destroying the object without a commit deletes the temporary file and
+// leaves the old target as it was.
 //
 // Operations that need an open file return E_PENDING when none is open (or it is open the other way).
+#include "core/AtomicFile.h"
 #include "core/Result.h"
 
 #include <cstddef>
@@ -30,9 +32,10 @@ public:
     // Opens an existing file for reading (through ResolvePath). Any open file is closed first.
     // E_FAIL when the file cannot be read.
     Result Open(std::string_view path);
-    // Starts writing a file that will replace `path` (resolved) on Commit. Any open file is closed
-    // first. E_FAIL when the temporary file cannot be created.
-    Result Create(std::string_view path);
+    // Starts writing a file that will replace `path` (resolved) on Commit; with `makeFolder` the
+    // folder of the file is created when missing. Any open file is closed first. E_FAIL when the
+    // target is no regular file or the temporary file cannot be created.
+    Result Create(std::string_view path, bool makeFolder = false);
     // Flushes the written bytes to disk and renames the temporary file over the target when every
     // write succeeded. Otherwise, or when the flush or rename fails, the temporary file is removed and
     // the failure returned. The file is closed either way.
@@ -41,7 +44,7 @@ public:
     void Close();
 
     bool IsReading() const { return reading; }
-    bool IsWriting() const { return fd >= 0; }
+    bool IsWriting() const { return out.IsOpen(); }
     // The path the file was opened with, resolved (the target, for a file being written).
     const std::string& Path() const { return path; }
     // Last-write time of the open file in 100-nanosecond ticks since 1601-01-01 UTC; 0 when none is open.
@@ -83,9 +86,6 @@ public:
     Result WriteFixedText(std::string_view text, size_t size);
 
 private:
-    Result Flush();
-    void Discard();
-
     std::string path;
     uint64_t fileTime = 0;
 
@@ -95,10 +95,7 @@ private:
     size_t position = 0;
 
     // Writing.
-    int fd = -1;
-    std::string tempPath;
-    std::vector<uint8_t> pending;
-    bool writeFailed = false;
+    AtomicFile out;
 };
 
 } // namespace banneret

@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include <glm/vec3.hpp>
+
 namespace banneret {
 
 // Converts to a 32-bit integer. A fractional value rounds to the nearest integer, halves to even
@@ -36,5 +38,27 @@ int32_t ParseIntHex(std::string_view text);
 // (12 -> "12", 1.5 -> "1.5", -0.25 -> "-0.25", 1e20 -> "1e+20"). Values beyond the float range
 // become "Infinity" / "-Infinity"; a NaN becomes "NaN"; negative zero is "0".
 std::string FormatNumber(double value);
+
+// --- Leading numbers -----------------------------------------------------------------------------
+// Command-string tokens and loose attribute texts say a number by their start: "12px" is 12,
+// "3.5/..." is 3.5, and a text without one is 0.
+
+// Optional blanks, an optional sign and decimal digits; anything after them is ignored. Values beyond
+// the 32-bit range saturate; no digits give 0.
+int32_t LeadingInt(std::string_view text);
+// The same in 64 bits.
+int64_t LeadingInt64(std::string_view text);
+// Optional blanks, an optional sign, digits with an optional fraction and exponent. No number, and a
+// value beyond the float range, give 0 (no infinity or NaN comes out of a token).
+float LeadingFloat(std::string_view text);
+
+// --- Position texts ------------------------------------------------------------------------------
+// A point written "x/y/z"; missing parts are 0.
+
+// Each part read as a leading number (a part without one is 0); never fails.
+glm::vec3 LeadingPosition(std::string_view text);
+// Each part a whole number (ParseFloat); an empty part is 0. False, leaving `point` untouched, for an
+// empty text or a part that is not a number.
+bool ParsePosition(std::string_view text, glm::vec3& point);
 
 } // namespace banneret

@@ -6,6 +6,8 @@
 #include <mutex>
 #include <vector>
 
+#include "core/SlashList.h"
+
 namespace banneret {
 
 namespace {
@@ -50,15 +52,9 @@ std::string FindFolded(const std::string& dir, std::string_view name) {
 
 std::vector<std::string_view> SplitComponents(std::string_view p) {
     std::vector<std::string_view> parts;
-    size_t start = 0;
-    while (start <= p.size()) {
-        size_t end = p.find('/', start);
-        if (end == std::string_view::npos)
-            end = p.size();
-        if (end > start)
-            parts.push_back(p.substr(start, end - start));
-        start = end + 1;
-    }
+    for (std::string_view part : SplitSlash(p))
+        if (!part.empty())
+            parts.push_back(part);
     return parts;
 }
 

@@ -12,13 +12,11 @@
 #include "event/EventCheck.h"
 #include "event/EventContext.h"
 #include "event/EventManager.h"
-#include "event/RosterEdits.h"
 #include "event/StandardCommands.h"
 #include "game/GameValue.h"
 #include "game/GameVariables.h"
 #include "game/ItemRegistry.h"
 #include "game/PasonEditor.h"
-#include "game/Roster.h"
 #include "game/Shop.h"
 #include "gfx/GraphicsDevice.h"
 #include "platform/GameClock.h"
@@ -148,20 +146,20 @@ bool DataVerb(const Tokens& t, EventContext& c) {
 
     if (sub == "member") {
         Pason p;
-        return vars->Person(person, p);
+        return vars->Roster().Person(person, p);
     }
     if (sub == "have")
-        return vars->ItemCount(LeadingInt(Arg(t, 2))) >= LeadingInt(Arg(t, 3));
+        return vars->Roster().ItemCount(LeadingInt(Arg(t, 2))) >= LeadingInt(Arg(t, 3));
     if (sub == "delete")
-        return DeleteMember(*vars, person);
+        return vars->Roster().DeleteMember(person);
     if (sub == "unview")
-        return HideMember(*vars, person);
+        return vars->Roster().HideMember(person);
     if (sub == "review")
-        return ReviewMember(*vars, person);
+        return vars->Roster().ReviewMember(person);
     if (sub == "maxmember")
-        return vars->SetMaxMember(LeadingInt(Arg(t, 2)));
+        return vars->Roster().SetMaxMember(LeadingInt(Arg(t, 2)));
     if (sub == "maxpaty")
-        return vars->SetMaxPaty(LeadingInt(Arg(t, 2)));
+        return vars->Roster().SetMaxPaty(LeadingInt(Arg(t, 2)));
     if (sub == "alldelete") {
         vars->Clear();
         return true;
@@ -173,8 +171,8 @@ bool DataVerb(const Tokens& t, EventContext& c) {
                 continue;
             given = true;
             const int32_t id = LeadingInt(t[i]);
-            if (vars->ItemCount(id) > 0)
-                vars->SetItemCount(id, 0);
+            if (vars->Roster().ItemCount(id) > 0)
+                vars->Roster().SetItemCount(id, 0);
         }
         return given;
     }
@@ -183,11 +181,11 @@ bool DataVerb(const Tokens& t, EventContext& c) {
         if (!c.items || type.empty() || !c.items->Types().Find(type))
             return false;
         std::vector<int32_t> gone;
-        for (const auto& [id, count] : vars->Inventory())
+        for (const auto& [id, count] : vars->Roster().Inventory())
             if (c.items->Contains(id) && c.items->ById(id).type == type)
                 gone.push_back(id);
         for (int32_t id : gone)
-            vars->SetItemCount(id, 0);
+            vars->Roster().SetItemCount(id, 0);
         return !gone.empty();
     }
     if (sub == "cleardata") {
@@ -195,12 +193,12 @@ bool DataVerb(const Tokens& t, EventContext& c) {
         // clearing of the store.
         if (!c.shop || !c.items)
             return false;
-        for (auto& [id, member] : vars->Members())
-            c.shop->Refund(member, *vars, *c.items);
-        const std::map<int32_t, int32_t> kept = vars->Inventory();
+        for (auto& [id, member] : vars->Roster().Members())
+            c.shop->Refund(member, vars->Roster(), *c.items);
+        const std::map<int32_t, int32_t> kept = vars->Roster().Inventory();
         vars->Clear();
         for (const auto& [id, count] : kept)
-            vars->SetItemCount(id, count);
+            vars->Roster().SetItemCount(id, count);
         return true;
     }
 
@@ -209,19 +207,19 @@ bool DataVerb(const Tokens& t, EventContext& c) {
         return false;
     Pason p;
     if (sub == "class" || sub == "skill") {
-        if (!vars->Person(person, p))
+        if (!vars->Roster().Person(person, p))
             return false;
         PasonEditor editor(p, *c.rules);
         const bool changed = sub == "class" ? editor.ChangeClass(Arg(t, 3))
                                             : editor.LearnSkill(Arg(t, 3), LeadingInt(Arg(t, 4)));
-        return changed && vars->UpdatePerson(p);
+        return changed && vars->Roster().UpdatePerson(p);
     }
     if (sub == "changepaty") {
-        if (!c.items || !c.shop || !vars->Person(person, p))
+        if (!c.items || !c.shop || !vars->Roster().Person(person, p))
             return false;
         const std::string& party = Arg(t, 3);
-        const int32_t index = party == "ex" ? GameVariables::StockIndex : LeadingInt(party);
-        return Roster(*vars, *c.rules, *c.items, *c.shop).AddToParty(p, index, -1);
+        const int32_t index = party == "ex" ? RosterState::StockIndex : LeadingInt(party);
+        return vars->Roster().AddToParty(p, index, -1, {*c.rules, *c.items, *c.shop});
     }
     return false;
 }
@@ -292,7 +290,7 @@ bool ParamValue(const Tokens& t, EventContext& c, GameValue& out) {
     if (what == "member" || what == "skilllev") {
         // Battle units arrive with the battle; until then every person comes from the roster.
         Pason p;
-        if (!c.rules || !c.variables->Person(Arg(t, 3), p))
+        if (!c.rules || !c.variables->Roster().Person(Arg(t, 3), p))
             return false;
         if (what == "member") {
             out = PasonEditor(p, *c.rules).Property(Arg(t, 4));
@@ -319,7 +317,7 @@ bool ParamVerb(const Tokens& t, EventContext& c) {
     GameValue value;
     if (!ParamValue(t, c, value))
         return false;
-    return c.variables->AssignParam(t[2], value);
+    return c.variables->Scripts().AssignParam(t[2], value);
 }
 
 } // namespace
@@ -340,7 +338,7 @@ bool RunCommandString(std::string_view text, EventContext& context) {
     if (context.variables)
         for (std::string& token : tokens)
             if (token.size() > 1 && token[0] == '=')
-                token = context.variables->ResolveReference(token);
+                token = context.variables->Scripts().ResolveReference(token);
     const CommandVerb* verb = context.events ? context.events->FindVerb(tokens[0]) : nullptr;
     return verb && verb->run(tokens, context);
 }

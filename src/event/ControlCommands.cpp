@@ -31,7 +31,7 @@ bool FlagListsHold(const XmlNode& element, const GameVariables* variables) {
     const std::string off = element.GetAttrString("off");
     if (on.empty() && off.empty())
         return true;
-    return variables && variables->TestFlags(on, true) && variables->TestFlags(off, false);
+    return variables && variables->Flags().TestFlags(on, true) && variables->Flags().TestFlags(off, false);
 }
 
 // "Event": runs its children when its flags allow; "flg" makes it run once, "unflg" runs it while
@@ -45,16 +45,16 @@ public:
         GameVariables* variables = context.variables;
         if ((!flg.empty() || !unflg.empty()) && !variables)
             return false;
-        if (!flg.empty() && variables->TestFlag(flg))
+        if (!flg.empty() && variables->Flags().TestFlag(flg))
             return false;
-        if (!unflg.empty() && !variables->TestFlag(unflg))
+        if (!unflg.empty() && !variables->Flags().TestFlag(unflg))
             return false;
         if (!FlagListsHold(element, variables))
             return false;
         if (!flg.empty())
-            variables->SetFlag(flg, true);
+            variables->Flags().SetFlag(flg, true);
         if (!unflg.empty())
-            variables->SetFlag(unflg, false);
+            variables->Flags().SetFlag(unflg, false);
         context.events->ExecuteChildren(element);
         return true;
     }
@@ -122,7 +122,7 @@ public:
     bool Execute(const XmlNode& element, EventContext& context) override {
         if (!context.variables)
             return false;
-        const bool result = context.variables->Apply(
+        const bool result = context.variables->Scripts().Apply(
             element.GetAttrString("name"), element.GetAttrString("com"), element.GetAttrString("val"));
         if (result)
             context.events->ExecuteChildren(element);
@@ -202,7 +202,7 @@ private:
     // a float 0.1 arrives as 0.1), texts as texts (never as expressions), an empty or unknown variable
     // as the empty text.
     static Result AddVariable(XslProcessor& processor, std::string_view name, GameVariables* variables) {
-        const GameValue value = variables ? variables->GetValue(name) : GameValue();
+        const GameValue value = variables ? variables->Scripts().GetValue(name) : GameValue();
         std::string text;
         value.ToText(text);
         double number = 0;

@@ -15,14 +15,12 @@
 #include "event/EventCommand.h"
 #include "event/EventContext.h"
 #include "event/EventManager.h"
-#include "event/RosterEdits.h"
 #include "event/StandardCommands.h"
 #include "game/GameVariables.h"
 #include "game/ItemRegistry.h"
 #include "game/PasonEditor.h"
 #include "game/PasonRegistry.h"
 #include "game/ResolvingNode.h"
-#include "game/Roster.h"
 #include "game/Shop.h"
 #include "gfx/CharaCache.h"
 #include "gfx/GraphicsDevice.h"
@@ -74,17 +72,17 @@ public:
         GameVariables* vars = c.variables;
         if (!vars)
             return false;
-        vars->AddMoney(element.GetAttrInt("money"));
+        vars->Roster().AddMoney(element.GetAttrInt("money"));
         for (const ResolvingNode& member : ResolvingChildren(element, "Member", vars))
             AddMember(member, c);
         for (const ResolvingNode& get : ResolvingChildren(element, "Get", vars)) {
             // The view has already replaced "=name" texts by the variables' values.
             const std::string money = get.GetAttrString("money");
             if (!money.empty())
-                vars->AddMoney(LeadingInt64(money));
+                vars->Roster().AddMoney(LeadingInt64(money));
             const std::string item = get.GetAttrString("item");
             if (!item.empty())
-                vars->AddItem(LeadingInt(item), 1); // a full stack of 99 stays at 99
+                vars->Roster().AddItem(LeadingInt(item), 1); // a full stack of 99 stays at 99
             // "result" hands the store to the battle result to take over its rewards; the battle
             // result arrives with the battle.
         }
@@ -104,12 +102,12 @@ private:
         GameVariables& vars = *c.variables;
         const std::string unview = member.GetAttrString("unview");
         if (!unview.empty()) {
-            HideMember(vars, unview);
+            vars.Roster().HideMember(unview);
             return;
         }
         const std::string review = member.GetAttrString("review");
         if (!review.empty()) {
-            ReviewMember(vars, review);
+            vars.Roster().ReviewMember(review);
             return;
         }
         if (!c.rules || !c.items || !c.shop)
@@ -119,7 +117,7 @@ private:
             return; // not registered (reported by the reader)
         // An owned person is refused by AddPerson; "inpaty" puts the new one into the stock and the
         // first party with room.
-        Roster(vars, *c.rules, *c.items, *c.shop).AddPerson(person, member.GetAttrInt("inpaty") != 0);
+        vars.Roster().AddPerson(person, member.GetAttrInt("inpaty") != 0, {*c.rules, *c.items, *c.shop});
     }
 
 public:
@@ -308,7 +306,7 @@ public:
         // units arrive with the battle.
         const std::string pos = element.GetAttrString("pos");
         if (!pos.empty()) {
-            const glm::vec3 p = PositionText(pos);
+            const glm::vec3 p = LeadingPosition(pos);
             g->MoveTo(p.x, p.y, p.z, life);
         }
         return true;

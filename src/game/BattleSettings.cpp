@@ -5,18 +5,9 @@
 #include "data/XmlNode.h"
 #include "data/XmlNodeList.h"
 #include "game/DefinitionReader.h"
+#include "game/Paty.h"
 
 namespace banneret {
-
-int32_t SideIndex(std::string_view name) {
-    if (name == "user" || name == "fri" || name == "friend")
-        return 0;
-    if (name == "ene" || name == "enemy")
-        return 1;
-    if (name == "ntl" || name == "neutral")
-        return 2;
-    return 1;
-}
 
 namespace {
 
@@ -96,7 +87,7 @@ void BattleSettings::Read(const XmlNode& section) {
     if (Succeeded(moneyList.SelectNodes(section, "Money"))) {
         for (int32_t i = 0; i < moneyList.Count(); ++i) {
             XmlNode m = moneyList.Item(i);
-            int32_t side = SideIndex(m.GetAttrString("name"));
+            int32_t side = static_cast<int32_t>(SideFromName(m.GetAttrString("name")));
             if (side >= 0 && side < static_cast<int32_t>(money.size()))
                 Positive(m, "val", money[static_cast<size_t>(side)]);
         }

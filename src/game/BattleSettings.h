@@ -9,10 +9,6 @@ namespace banneret {
 
 class XmlNode;
 
-// The side of a side name: "user", "fri", "friend" 0; "ene", "enemy" 1; "ntl", "neutral" 2; any other
-// name 1. Compared exactly.
-int32_t SideIndex(std::string_view name);
-
 struct BattleSettings {
     int32_t maxlev = 99;   // highest level a person can reach
     int32_t nextexp = 50;  // experience per level step

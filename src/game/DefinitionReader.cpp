@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "core/Number.h"
+#include "core/SlashList.h"
 #include "core/Utf8.h"
 #include "data/DataFile.h"
 #include "data/XmlNode.h"
@@ -90,12 +91,7 @@ std::vector<int16_t> DefinitionReader::ReadIdList(const XmlNode& node, std::stri
     std::string text = node.GetAttrString(attr);
     if (text.empty())
         return ids;
-    size_t start = 0;
-    while (start <= text.size()) {
-        size_t end = text.find('/', start);
-        if (end == std::string::npos)
-            end = text.size();
-        std::string_view piece(text.data() + start, end - start);
+    for (std::string_view piece : SplitSlash(text)) {
         int32_t id = 0;
         if (!piece.empty() && !ParseInt32(piece, id)) {
             Report(node, "\"" + std::string(piece) + "\" in \"" + std::string(attr) + "\" is not an item id");
@@ -105,7 +101,6 @@ std::vector<int16_t> DefinitionReader::ReadIdList(const XmlNode& node, std::stri
         } else if (id != 0) {
             ids.push_back(static_cast<int16_t>(id));
         }
-        start = end + 1;
     }
     return ids;
 }

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "core/Diagnostics.h"
+#include "core/SlashList.h"
 #include "data/XmlNode.h"
 #include "data/XmlNodeList.h"
 #include "game/DefinitionReader.h"
@@ -87,16 +88,11 @@ const JobDef& JobRegistry::ByName(std::string_view name) const {
 
 void JobRegistry::CheckReferences() const {
     for (const auto& [name, job] : jobs) {
-        size_t start = 0;
-        while (start <= job.next.size() && !job.next.empty()) {
-            size_t end = job.next.find('/', start);
-            if (end == std::string::npos)
-                end = job.next.size();
-            std::string target = job.next.substr(start, end - start);
+        for (std::string_view piece : SplitSlash(job.next)) {
+            const std::string target(piece);
             if (!target.empty() && !Contains(target))
                 ReportProblem(sourcePath, job.sourceLine,
                               "job \"" + name + "\" changes class to \"" + target + "\", which is no job");
-            start = end + 1;
         }
     }
 }

@@ -247,7 +247,7 @@ bool PasonEditor::ReadFromXml(const XmlNode& element) {
         int32_t id = rules.pasons.IdOf(person);
         if (id <= 0 || !rules.variables)
             return false;
-        const auto& owned = rules.variables->Members();
+        const auto& owned = rules.variables->Roster().Members();
         auto it = owned.find(id);
         if (it == owned.end())
             return false;
@@ -357,7 +357,7 @@ std::string PasonEditor::SpriteKeyOf() const {
 }
 
 int32_t PasonEditor::HirePrice() const {
-    int32_t base = rules.variables ? rules.variables->EmpPrice() : 1000;
+    int32_t base = rules.variables ? rules.variables->Roster().EmpPrice() : 1000;
     double price =
         static_cast<double>(base) * static_cast<double>(p.level) * static_cast<double>(Def().emprate);
     return SaturateToInt32(price);

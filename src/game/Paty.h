@@ -2,7 +2,7 @@
 // A party of the player's roster (and the stock): tactics, escape percentage and the members by
 // name with their slot in the party's grid. Member 0 leads. This is the record the roster keeps and
 // save files write, with the operations on one party; the rules that need the roster and the
-// catalogues are in Roster.
+// catalogues are in RosterState.
 #include <cstdint>
 #include <functional>
 #include <string>

@@ -9,7 +9,7 @@ ResolvingNode::ResolvingNode(const XmlNode& node, GameVariables* vars) : XmlNode
 std::optional<std::string> ResolvingNode::ReadAttr(std::string_view name) const {
     std::optional<std::string> text = XmlNode::ReadAttr(name);
     if (text && variables && text->size() > 1 && (*text)[0] == '=')
-        return variables->ResolveReference(*text);
+        return variables->Scripts().ResolveReference(*text);
     return text;
 }
 

@@ -5,12 +5,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <system_error>
 #include <vector>
 
 #include "core/BinaryFile.h"
-#include "core/Paths.h"
 #include "core/Utf8.h"
 #include "game/GameVariables.h"
 
@@ -59,28 +56,16 @@ bool Finite(const StatBlock& s) {
 
 // --- Writing -------------------------------------------------------------------------------------
 
+// The records of the file in order. A failed write makes every later one and the commit fail, so the
+// results are checked once, at the commit.
 class Writer {
 public:
     explicit Writer(BinaryFile& file) : file(file) {}
 
-    Result result = S_OK;
-
-    void Bytes(const void* data, size_t size) {
-        if (Succeeded(result) && size > 0)
-            result = file.Write(data, size);
-    }
-    void I32(int32_t v) {
-        if (Succeeded(result))
-            result = file.WriteI32(v);
-    }
-    void U16(uint16_t v) {
-        if (Succeeded(result))
-            result = file.WriteU16(v);
-    }
-    void F32(float v) {
-        if (Succeeded(result))
-            result = file.WriteF32(v);
-    }
+    void Bytes(const void* data, size_t size) { file.Write(data, size); }
+    void I32(int32_t v) { file.WriteI32(v); }
+    void U16(uint16_t v) { file.WriteU16(v); }
+    void F32(float v) { file.WriteF32(v); }
     void Text(std::string_view text) {
         I32(static_cast<int32_t>(text.size()));
         Bytes(text.data(), text.size());
@@ -187,24 +172,19 @@ std::string SaveFile::SlotPath(int32_t slot) {
 
 Result SaveFile::Save(const GameVariables& store, const std::string& path) {
     // The folder of the slots appears with the first save.
-    const std::filesystem::path target(ResolvePath(path));
-    if (target.has_parent_path()) {
-        std::error_code ec;
-        std::filesystem::create_directories(target.parent_path(), ec);
-    }
     BinaryFile file;
-    if (Result r = file.Create(path); Failed(r))
+    if (Result r = file.Create(path, true); Failed(r))
         return r;
     Writer w(file);
     const uint8_t version[4] = {WrittenMajor, WrittenMinor, 0, 0};
     w.Bytes(version, sizeof version);
 
-    const PersistentBlock& block = store.Persistent();
+    const PersistentBlock block = store.Persistent();
     w.Bytes(&block, sizeof block);
     w.Text(store.Stage());
 
-    w.I32(static_cast<int32_t>(store.Variables().size()));
-    for (const auto& [name, stored] : store.Variables()) {
+    w.I32(static_cast<int32_t>(store.Scripts().Variables().size()));
+    for (const auto& [name, stored] : store.Scripts().Variables()) {
         w.Text(name);
         const GameValue value =
             stored.IsEmpty() || stored.IsNumber() || stored.IsText() ? stored : stored.Normalised();
@@ -219,21 +199,20 @@ Result SaveFile::Save(const GameVariables& store, const std::string& path) {
         }
     }
 
-    w.I32(static_cast<int32_t>(store.Inventory().size()));
-    for (const auto& [id, count] : store.Inventory()) {
+    const RosterState& roster = store.Roster();
+    w.I32(static_cast<int32_t>(roster.Inventory().size()));
+    for (const auto& [id, count] : roster.Inventory()) {
         w.I32(id);
         w.I32(count);
     }
-    w.Party(store.Stock());
-    w.I32(static_cast<int32_t>(store.Parties().size()));
-    for (const Paty& party : store.Parties())
+    w.Party(roster.Stock());
+    w.I32(static_cast<int32_t>(roster.Parties().size()));
+    for (const Paty& party : roster.Parties())
         w.Party(party);
-    w.Persons(store.Members());
-    w.Persons(store.HiddenMembers());
+    w.Persons(roster.Members());
+    w.Persons(roster.HiddenMembers());
 
-    if (Failed(w.result))
-        return w.result; // the temporary file goes with `file`; the old slot stays
-    return file.Commit();
+    return file.Commit(); // on failure the temporary file goes and the old slot stays
 }
 
 Result SaveFile::ReadHeader(BinaryFile& file, GameVariables& store, Header* header) {
@@ -258,9 +237,9 @@ Result SaveFile::ReadHeader(BinaryFile& file, GameVariables& store, Header* head
         return E_FAIL;
     // At most 15 bytes and a zero, as SetPosition stores it.
     BoundField(block.position, sizeof block.position, 16);
-    block.money = std::clamp(block.money, 0, GameVariables::MaxMoney);
+    block.money = std::clamp(block.money, 0, RosterState::MaxMoney);
     std::memset(block.reserved, 0, sizeof block.reserved);
-    store.block = block;
+    store.SetPersistent(block);
 
     int32_t length = 0;
     if (Result r = file.ReadI32(length); Failed(r))
@@ -318,7 +297,7 @@ Result SaveFile::Read(BinaryFile& file, GameVariables& store, const PersonIdLook
         // Empty values (and unknown tags, which carry nothing) are not stored; nor is the empty
         // name, which no script can reach.
         if (!value.IsEmpty() && !name.empty())
-            store.variables[name] = std::move(value);
+            store.scripts.variables[name] = std::move(value);
     }
 
     if (Result r = ReadCount(file, count, 8); Failed(r))
@@ -329,22 +308,22 @@ Result SaveFile::Read(BinaryFile& file, GameVariables& store, const PersonIdLook
             return r;
         if (Result r = file.ReadI32(pieces); Failed(r))
             return r;
-        store.inventory[id] = std::clamp(pieces, 1, GameVariables::MaxItemCount);
+        store.roster.inventory[id] = std::clamp(pieces, 1, RosterState::MaxItemCount);
     }
 
-    if (Result r = ReadParty(file, fixedParties, store.stock); Failed(r))
+    if (Result r = ReadParty(file, fixedParties, store.roster.stock); Failed(r))
         return r;
     const uint64_t minParty = fixedParties ? 8 + FixedPartyEntries * MemberEntrySize : 12;
     if (Result r = ReadCount(file, count, minParty); Failed(r))
         return r;
-    store.parties.resize(static_cast<size_t>(count));
-    for (Paty& party : store.parties)
+    store.roster.parties.resize(static_cast<size_t>(count));
+    for (Paty& party : store.roster.parties)
         if (Result r = ReadParty(file, fixedParties, party); Failed(r))
             return r;
 
-    if (Result r = ReadPersons(file, personId, store.members); Failed(r))
+    if (Result r = ReadPersons(file, personId, store.roster.members); Failed(r))
         return r;
-    if (Result r = ReadPersons(file, personId, store.hiddenMembers); Failed(r))
+    if (Result r = ReadPersons(file, personId, store.roster.hiddenMembers); Failed(r))
         return r;
     store.CountChange();
     return S_OK;

@@ -8,10 +8,10 @@
 #include "core/SlashList.h"
 #include "data/XmlNode.h"
 #include "game/DefinitionReader.h"
-#include "game/GameVariables.h"
 #include "game/ItemRegistry.h"
 #include "game/Pason.h"
 #include "game/PasonEditor.h"
+#include "game/RosterState.h"
 
 namespace banneret {
 
@@ -120,10 +120,10 @@ int32_t Shop::AutoBuy(Pason& person, int64_t& money, const ItemRegistry& items,
     return bought;
 }
 
-void Shop::Refund(Pason& person, GameVariables& variables, const ItemRegistry& items) const {
+void Shop::Refund(Pason& person, RosterState& roster, const ItemRegistry& items) const {
     for (uint32_t* slot : {&person.wep, &person.body, &person.acs}) {
         if (*slot != 0 && ItemKeyId(*slot) != 0)
-            variables.AddItem(ItemKeyId(*slot), 1);
+            roster.AddItem(ItemKeyId(*slot), 1);
         *slot = 0;
     }
     auto refund = [&](std::string_view name, int64_t amount) {
@@ -138,7 +138,7 @@ void Shop::Refund(Pason& person, GameVariables& variables, const ItemRegistry& i
             int32_t per = 1;
             if (tokens.size() < 3 || !ParseInt32(tokens[2], per) || per < 1)
                 per = 1;
-            variables.AddItem(id, std::max<int64_t>(1, amount / per));
+            roster.AddItem(id, std::max<int64_t>(1, amount / per));
             return;
         }
     };
@@ -149,25 +149,25 @@ void Shop::Refund(Pason& person, GameVariables& variables, const ItemRegistry& i
     person.power = StatBlock();
 }
 
-int32_t Shop::Buy(GameVariables& variables, const ItemRegistry& items, int32_t itemId, int32_t count) const {
+int32_t Shop::Buy(RosterState& roster, const ItemRegistry& items, int32_t itemId, int32_t count) const {
     if (!items.Contains(itemId) || count < 1)
         return 0;
-    int32_t pieces = std::min(count, variables.ItemRoom(itemId));
+    int32_t pieces = std::min(count, roster.ItemRoom(itemId));
     if (pieces < 1)
         return 0; // a full stack costs nothing
     int64_t cost = int64_t{items.ById(itemId).price} * pieces;
-    if (!variables.Pay(cost))
+    if (!roster.Pay(cost))
         return 0;
-    return variables.AddItem(itemId, pieces);
+    return roster.AddItem(itemId, pieces);
 }
 
-int32_t Shop::Sell(GameVariables& variables, const ItemRegistry& items, int32_t itemId) const {
-    const int32_t pieces = variables.ItemCount(itemId);
+int32_t Shop::Sell(RosterState& roster, const ItemRegistry& items, int32_t itemId) const {
+    const int32_t pieces = roster.ItemCount(itemId);
     if (pieces < 1)
         return 0;
     const int64_t total = int64_t{items.ById(itemId).price / 2} * pieces;
-    variables.SetItemCount(itemId, 0);
-    variables.AddMoney(total);
+    roster.SetItemCount(itemId, 0);
+    roster.AddMoney(total);
     return pieces;
 }
 

@@ -11,7 +11,7 @@
 
 namespace banneret {
 
-class GameVariables;
+class RosterState;
 class ItemRegistry;
 class XmlNode;
 struct ItemDef;
@@ -51,13 +51,13 @@ public:
     int32_t AutoBuy(Pason& person, int64_t& money, const ItemRegistry& items, const PasonRules& rules) const;
     // The worn items go back to the inventory and the power bonuses come back as power items; the
     // slots, the lowered-levels counter and the bonuses are cleared.
-    void Refund(Pason& person, GameVariables& variables, const ItemRegistry& items) const;
+    void Refund(Pason& person, RosterState& roster, const ItemRegistry& items) const;
     // Buys up to `count` pieces: only the pieces the inventory can take are paid for ("poormoney"
     // when short). Returns the pieces bought.
-    int32_t Buy(GameVariables& variables, const ItemRegistry& items, int32_t itemId, int32_t count) const;
+    int32_t Buy(RosterState& roster, const ItemRegistry& items, int32_t itemId, int32_t count) const;
     // Sells every piece of the item held, each for half its price (rounded down). Returns the pieces
     // sold (0 when none are held).
-    int32_t Sell(GameVariables& variables, const ItemRegistry& items, int32_t itemId) const;
+    int32_t Sell(RosterState& roster, const ItemRegistry& items, int32_t itemId) const;
 
 private:
     std::vector<int32_t> forSale;

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/AtomicFile.h"
 #include "gfx/DeviceTexture.h"
 #include "gfx/VertexBuffer.h"
 
@@ -875,18 +876,38 @@ Result RenderDevice::SaveScreenshot(const std::string& path) const {
         SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), w, h, 32, w * 4, SDL_PIXELFORMAT_ABGR8888);
     if (!surface)
         return E_OUTOFMEMORY;
-    // Written beside the target and renamed over it, so a reader never sees half a picture.
-    std::string temp = path + ".tmp";
-    int rc = IMG_SavePNG(surface, temp.c_str());
-    SDL_FreeSurface(surface);
-    if (rc == 0 && std::rename(temp.c_str(), path.c_str()) != 0)
-        rc = -1;
-    if (rc != 0) {
-        std::remove(temp.c_str());
-        std::fprintf(stderr, "%s: cannot write screenshot: %s\n", path.c_str(), SDL_GetError());
-        return E_FAIL;
+    // Written through an atomic file, so a reader never sees half a picture and only a regular file
+    // (or nothing) is replaced.
+    AtomicFile file;
+    Result r = file.Create(path);
+    if (Succeeded(r)) {
+        SDL_RWops* out = SDL_AllocRW();
+        if (!out) {
+            r = E_OUTOFMEMORY;
+        } else {
+            out->type = SDL_RWOPS_UNKNOWN;
+            out->hidden.unknown.data1 = &file;
+            out->size = [](SDL_RWops*) -> Sint64 { return -1; };
+            out->seek = [](SDL_RWops*, Sint64, int) -> Sint64 { return -1; };
+            out->read = [](SDL_RWops*, void*, size_t, size_t) -> size_t { return 0; };
+            out->write = [](SDL_RWops* rw, const void* data, size_t size, size_t count) -> size_t {
+                auto* target = static_cast<AtomicFile*>(rw->hidden.unknown.data1);
+                return Succeeded(target->Write(data, size * count)) ? count : 0;
+            };
+            out->close = [](SDL_RWops* rw) {
+                SDL_FreeRW(rw);
+                return 0;
+            };
+            if (IMG_SavePNG_RW(surface, out, 1) != 0) {
+                std::fprintf(stderr, "%s: cannot write screenshot: %s\n", path.c_str(), SDL_GetError());
+                r = E_FAIL;
+            }
+        }
     }
-    return S_OK;
+    SDL_FreeSurface(surface);
+    if (Succeeded(r))
+        r = file.Commit(); // names its own failures
+    return r;
 }
 
 } // namespace banneret

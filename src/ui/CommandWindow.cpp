@@ -79,8 +79,8 @@ bool CommandWindow::InitFromElement(WindowManager& manager, const XmlNode& eleme
 
 void CommandWindow::UpdateEnabled(const GameVariables* variables) {
     for (CommandItem& item : items)
-        item.enabled =
-            !variables || (variables->TestFlags(item.on, true) && variables->TestFlags(item.off, false));
+        item.enabled = !variables || (variables->Flags().TestFlags(item.on, true) &&
+                                      variables->Flags().TestFlags(item.off, false));
 }
 
 Result CommandWindow::RenderContents(Canvas& canvas, WindowManager& manager) {

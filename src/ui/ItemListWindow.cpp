@@ -102,7 +102,7 @@ void ItemListWindow::FillEntries() {
 }
 
 void ItemListWindow::CollectEntries(const GameVariables& vars, const ItemRegistry& items) {
-    for (const auto& [id, pieces] : vars.Inventory()) {
+    for (const auto& [id, pieces] : vars.Roster().Inventory()) {
         const ItemDef& def = items.ById(id);
         if (def.id != id || def.kind != category)
             continue;
@@ -112,7 +112,7 @@ void ItemListWindow::CollectEntries(const GameVariables& vars, const ItemRegistr
 
 std::string ItemListWindow::PriceText(int32_t value) const {
     const GameVariables* vars = owner ? owner->Host().variables : nullptr;
-    const std::string unit = vars ? vars->MoneyLabel() : std::string();
+    const std::string unit = vars ? vars->Roster().MoneyLabel() : std::string();
     if (value > 99999 && !highMoney.empty())
         return std::to_string((int64_t{value} + 5000) / 10000) + highMoney + " " + unit;
     return std::to_string(value) + " " + unit;

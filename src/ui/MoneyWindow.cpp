@@ -16,7 +16,7 @@ constexpr int32_t TagX = 8, TagY = 1;
 } // namespace
 
 Result MoneyWindow::Draw(Canvas& canvas, WindowManager& manager) {
-    if (const GameVariables* vars = manager.Host().variables; vars && vars->Money() != shown)
+    if (const GameVariables* vars = manager.Host().variables; vars && vars->Roster().Money() != shown)
         texture.Release();
     return BaseWindow::Draw(canvas, manager);
 }
@@ -32,7 +32,7 @@ Result MoneyWindow::Render(RenderDevice* device, WindowManager& manager) {
 Result MoneyWindow::RenderContents(Canvas&, WindowManager& manager) {
     const GameVariables* vars = manager.Host().variables;
     const WindowDef* def = manager.FindDefinition(Type);
-    shown = vars ? vars->Money() : 0;
+    shown = vars ? vars->Roster().Money() : 0;
     FontTable& fonts = manager.Fonts();
     const uint32_t color = FontTable::DefaultTextColor();
     fonts.DrawTextAt(TagFont, Type, TagX, TagY, color);
@@ -41,7 +41,8 @@ Result MoneyWindow::RenderContents(Canvas&, WindowManager& manager) {
         fonts.DrawText("default", std::to_string(shown), plane, TextFormat::Right | TextFormat::VCenter,
                        color);
     if (vars && def && def->FindPlane("unit", plane))
-        fonts.DrawText("default", vars->MoneyLabel(), plane, TextFormat::Left | TextFormat::VCenter, color);
+        fonts.DrawText("default", vars->Roster().MoneyLabel(), plane, TextFormat::Left | TextFormat::VCenter,
+                       color);
     return S_OK;
 }
 

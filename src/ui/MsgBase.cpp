@@ -53,7 +53,7 @@ bool MsgBase::InitFromElement(const XmlNode& element) {
     SetFont(element.GetAttrString("font"));
     GameVariables* variables = owner->Host().variables;
     auto expand = [&](const std::string& value) {
-        return variables ? variables->ResolveReference(value) : value;
+        return variables ? variables->Scripts().ResolveReference(value) : value;
     };
     std::string message = expand(element.GetAttrString("msg"));
     if (textRequired && message.empty())

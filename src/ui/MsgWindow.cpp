@@ -68,7 +68,7 @@ bool MsgWindow::InitFromElement(const XmlNode& element) {
     const WindowHost& host = Manager()->Host();
     std::string view = element.GetAttrString("view");
     if (host.variables)
-        view = host.variables->ResolveReference(view);
+        view = host.variables->Scripts().ResolveReference(view);
     if (!MsgBase::InitFromElement(element))
         return false;
     glm::vec3 point{};

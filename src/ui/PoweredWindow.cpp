@@ -62,7 +62,7 @@ bool PoweredWindow::AddTag(const XmlNode& element) {
     tag.tex = element.GetAttrString("tex");
     tag.msg = element.GetAttrString("msg");
     if (GameVariables* variables = owner->Host().variables)
-        tag.msg = variables->ResolveReference(tag.msg);
+        tag.msg = variables->Scripts().ResolveReference(tag.msg);
     if (tag.tex.empty() && tag.msg.empty())
         return false;
     tag.colour = element.HasAttr("col") ? static_cast<uint32_t>(element.GetAttrIntHex("col"))

@@ -23,8 +23,8 @@ bool SelectMsg::InitFromElement(const XmlNode& element) {
     choices.clear();
     for (int32_t i = 0; i < coms.Count(); ++i) {
         XmlNode com = coms.Item(i);
-        if (variables && !(variables->TestFlags(com.GetAttrString("on"), true) &&
-                           variables->TestFlags(com.GetAttrString("off"), false)))
+        if (variables && !(variables->Flags().TestFlags(com.GetAttrString("on"), true) &&
+                           variables->Flags().TestFlags(com.GetAttrString("off"), false)))
             continue;
         MessageChoice choice;
         choice.caption = com.GetAttrString("msg");
@@ -101,7 +101,7 @@ void SelectMsg::Choose(WindowManager& manager, size_t index) {
     const WindowHost& host = manager.Host();
     // The flag is set before the choice's script runs, so the script sees it.
     if (!flag.empty() && host.variables)
-        host.variables->SetFlag(flag, true);
+        host.variables->Flags().SetFlag(flag, true);
     if (host.queueChildren)
         host.queueChildren(element);
     Notify(manager.Device(), manager, static_cast<int32_t>(WindowNotice::Remove));

@@ -13,7 +13,7 @@ int64_t SellWindow::Total() const {
 
 int32_t SellWindow::StartCount(int32_t id) const {
     const GameVariables* vars = Variables();
-    return vars ? vars->ItemCount(id) : 0;
+    return vars ? vars->Roster().ItemCount(id) : 0;
 }
 
 bool SellWindow::Trade() {
@@ -23,8 +23,8 @@ bool SellWindow::Trade() {
     if (!vars || !items || !shop || itemId < 1)
         return false;
     // Whatever is held now goes, whatever the window counted when it opened.
-    count = vars->ItemCount(itemId);
-    return shop->Sell(*vars, *items, itemId) > 0;
+    count = vars->Roster().ItemCount(itemId);
+    return shop->Sell(vars->Roster(), *items, itemId) > 0;
 }
 
 std::string SellWindow::AcceptLabel() const {

@@ -28,7 +28,7 @@ void ShopListWindow::CollectEntries(const GameVariables& vars, const ItemRegistr
         const ItemDef& def = items.ById(id);
         if (def.id != id || def.kind != category)
             continue;
-        entries.push_back(Entry{id, def.str, def.help, vars.ItemCount(id), def.price, true});
+        entries.push_back(Entry{id, def.str, def.help, vars.Roster().ItemCount(id), def.price, true});
     }
 }
 

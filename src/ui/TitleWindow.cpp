@@ -98,7 +98,7 @@ int32_t TitleWindow::EffectOf(const std::string& show, int32_t randomValue) {
 bool TitleWindow::InitFromElement(const XmlNode& element) {
     const WindowHost& host = owner->Host();
     auto expand = [&](const std::string& value) {
-        return host.variables ? host.variables->ResolveReference(value) : value;
+        return host.variables ? host.variables->Scripts().ResolveReference(value) : value;
     };
     picture = element.GetAttrString("tex");
     fontName = element.GetAttrString("font");

@@ -135,7 +135,7 @@ bool TradeWindow::Trade() {
     const Shop* shop = owner ? owner->Host().shop : nullptr;
     if (!vars || !items || !shop || itemId < 1 || count < 1)
         return false;
-    return shop->Buy(*vars, *items, itemId, count) > 0;
+    return shop->Buy(vars->Roster(), *items, itemId, count) > 0;
 }
 
 bool TradeWindow::Accept() {
@@ -172,7 +172,7 @@ Result TradeWindow::RenderContents(Canvas&, WindowManager& manager) {
     FontTable& fonts = manager.Fonts();
     const uint32_t color = FontTable::DefaultTextColor();
     const GameVariables* vars = manager.Host().variables;
-    const std::string unit = vars ? vars->MoneyLabel() : std::string();
+    const std::string unit = vars ? vars->Roster().MoneyLabel() : std::string();
     fonts.DrawTextAt(TagFont, TypeName().c_str(), TagX, TagY, color);
     const uint32_t centred = TextFormat::Center | TextFormat::VCenter;
     fonts.DrawDefault(itemName.c_str(), name, centred, color);

@@ -10,10 +10,9 @@ namespace banneret {
 namespace {
 
 std::vector<std::string> CheckFolder(const std::filesystem::path& dir) {
-    SetGameRoot(dir.string());
+    test::ScopedGameRoot scopedRoot(dir.string());
     DataChecker checker;
     checker.Run();
-    SetGameRoot(".");
     std::vector<std::string> lines;
     for (const CheckProblem& p : checker.Problems())
         lines.push_back(p.Text());

@@ -21,7 +21,7 @@ class Beacon final : public EventCommand {
 public:
     const char* Name() const override { return "Beacon"; }
     bool Execute(const XmlNode& element, EventContext& context) override {
-        return context.variables->Apply("beacon", "", element.GetAttrString("n"));
+        return context.variables->Scripts().Apply("beacon", "", element.GetAttrString("n"));
     }
     void Check(const XmlNode& element, EventCheck& check) const override {
         if (!element.HasAttr("n"))
@@ -42,7 +42,7 @@ private:
     public:
         explicit Instance(const XmlNode& element) : element(element) {}
         bool Check(EventContext& context) override {
-            if (context.variables->GetValue("go").AsNumber() != 1)
+            if (context.variables->Scripts().GetValue("go").AsNumber() != 1)
                 return false;
             context.events->ExecuteChildren(element);
             return true;
@@ -69,7 +69,7 @@ protected:
     void SetUp() override {
         std::filesystem::copy(test::SourceDir() / "game", dir.Path(),
                               std::filesystem::copy_options::recursive);
-        SetGameRoot(dir.Path().string());
+        gameRoot.Set(dir.Path());
         options.instanceDir = (dir / "instance").string();
         app = std::make_unique<GameApp>(nullptr, options);
         // What the subsystem registers at start-up.
@@ -77,7 +77,7 @@ protected:
         events.Register(std::make_unique<Beacon>());
         events.RegisterObject(std::make_unique<Watch>());
         events.RegisterVerb("signal", {[](const CommandTokens& t, EventContext& c) {
-                                           return c.variables->Apply("signal", "", t.size() > 1 ? t[1] : "");
+                                           return c.variables->Scripts().Apply("signal", "", t.size() > 1 ? t[1] : "");
                                        },
                                        [](const CommandTokens& t, const XmlNode& at, EventCheck& check) {
                                            if (t.size() < 2 || (t[1] != "up" && t[1] != "down"))
@@ -85,18 +85,16 @@ protected:
                                        }});
         RegisterWindowType("Banner", [] { return Ref<BaseWindow>(new BannerWindow()); });
     }
-    void TearDown() override {
-        app.reset();
-        SetGameRoot(".");
-    }
+    void TearDown() override { app.reset(); }
 
     std::string Text(const char* name) {
         std::string text;
-        app->Variables().GetValue(name).ToText(text);
+        app->Variables().Scripts().GetValue(name).ToText(text);
         return text;
     }
 
     test::ScratchDir dir;
+    test::ScopedGameRoot gameRoot;
     AppOptions options;
     std::unique_ptr<GameApp> app;
 };
@@ -116,7 +114,7 @@ TEST_F(EventLanguage, ASubsystemBringsCommandsObjectsVerbsAndWindowTypes) {
     EXPECT_EQ(Text("watched"), "");
     app->Events().TickObjects();
     EXPECT_EQ(Text("watched"), ""); // not yet
-    app->Variables().Apply("go", "", "1");
+    app->Variables().Scripts().Apply("go", "", "1");
     app->Events().TickObjects();
     EXPECT_EQ(Text("watched"), "1");
 

@@ -31,18 +31,15 @@ protected:
     void SetUp() override {
         dir.Write("System/System.xml", R"(<System name="Test Game"/>)");
         dir.Write("system/config.xml", R"(<config><System nocache="1"/></config>)");
-        SetGameRoot(dir.Path().string());
+        gameRoot.Set(dir.Path().string());
         options.instanceDir = (dir / "instance").string();
         app = std::make_unique<GameApp>(nullptr, options);
         app->Events().Register(std::make_unique<WaitCommand>());
     }
-    void TearDown() override {
-        app.reset();
-        SetGameRoot(".");
-    }
+    void TearDown() override { app.reset(); }
 
     int32_t Number(const char* name) {
-        return static_cast<int32_t>(app->Variables().GetValue(name).AsNumber());
+        return static_cast<int32_t>(app->Variables().Scripts().GetValue(name).AsNumber());
     }
 
     std::string Dump() {
@@ -55,6 +52,7 @@ protected:
     test::ScratchDir dir;
     AppOptions options;
     std::unique_ptr<GameApp> app;
+    test::ScopedGameRoot gameRoot;
 };
 
 TEST_F(GameAppEvents, EventFilesReachTheGameThroughTheApplication) {
@@ -65,7 +63,7 @@ TEST_F(GameAppEvents, EventFilesReachTheGameThroughTheApplication) {
       </Event>)");
     EXPECT_EQ(app->Events().RunFile("Event/Start.xml"), S_OK);
     EXPECT_EQ(Number("gold"), 7);
-    EXPECT_TRUE(app->Variables().TestFlag("started"));
+    EXPECT_TRUE(app->Variables().Flags().TestFlag("started"));
     EXPECT_EQ(Number("free"), 1);
     EXPECT_TRUE(app->Database().Documents().Contains("Event/Start.xml"));
 

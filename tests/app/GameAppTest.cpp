@@ -17,13 +17,13 @@ protected:
         dir.Write("system/config.xml", R"(<config><display width="800" height="600" scale="1"/>
               <BGM vol="-500"/></config>)");
         dir.Write("System/GlobalFlg.xml", R"(<G><Flg no="3" name="story"/></G>)");
-        SetGameRoot(dir.Path().string());
+        gameRoot.Set(dir.Path().string());
         options.instanceDir = (dir / "instance").string();
     }
-    void TearDown() override { SetGameRoot("."); }
 
     test::ScratchDir dir;
     AppOptions options;
+    test::ScopedGameRoot gameRoot;
 };
 
 TEST_F(GameAppTest, ReadsTheSystemFile) {
@@ -50,27 +50,27 @@ TEST_F(GameAppTest, SystemFileFailures) {
 
 TEST_F(GameAppTest, SetModeSetsTheModeFlags) {
     GameApp app(nullptr, options);
-    app.Variables().LoadGlobalFlags();
+    app.Variables().Flags().LoadGlobalFlags();
     EXPECT_EQ(app.Mode(), -1);
     EXPECT_FALSE(app.SetMode(-1)); // same mode: false, nothing changes
 
-    app.Variables().SetFlag("local_note", true);
-    app.Variables().SetFlag("story", true);
+    app.Variables().Flags().SetFlag("local_note", true);
+    app.Variables().Flags().SetFlag("story", true);
     app.Graphics().Shake(5.0f, 1000.0);
     EXPECT_TRUE(app.SetMode(1));
     EXPECT_EQ(app.Mode(), 1);
-    EXPECT_TRUE(app.Variables().TestFlag("m_battle"));
-    EXPECT_FALSE(app.Variables().TestFlag("local_note")); // local flags cleared
-    EXPECT_TRUE(app.Variables().TestFlag("story"));       // global flags stay
+    EXPECT_TRUE(app.Variables().Flags().TestFlag("m_battle"));
+    EXPECT_FALSE(app.Variables().Flags().TestFlag("local_note")); // local flags cleared
+    EXPECT_TRUE(app.Variables().Flags().TestFlag("story"));       // global flags stay
     EXPECT_FLOAT_EQ(app.Graphics().ShakeAmplitude(), 0.0f);
 
     EXPECT_FALSE(app.SetMode(1));
-    EXPECT_TRUE(app.Variables().TestFlag("m_battle"));
+    EXPECT_TRUE(app.Variables().Flags().TestFlag("m_battle"));
     EXPECT_TRUE(app.SetMode(0));
-    EXPECT_TRUE(app.Variables().TestFlags("m_world", true));
-    EXPECT_TRUE(app.Variables().TestFlags("m_battle/m_event", false));
+    EXPECT_TRUE(app.Variables().Flags().TestFlags("m_world", true));
+    EXPECT_TRUE(app.Variables().Flags().TestFlags("m_battle/m_event", false));
     EXPECT_TRUE(app.SetMode(-1));
-    EXPECT_TRUE(app.Variables().TestFlags("m_world/m_battle/m_event", false));
+    EXPECT_TRUE(app.Variables().Flags().TestFlags("m_world/m_battle/m_event", false));
 }
 
 TEST_F(GameAppTest, ControlMessagesChangeTheSettings) {

@@ -35,10 +35,9 @@ TEST(DataChecker, CharacterSetsAndModels) {
     game.Write("Poly/bad.xml", "<Model>\n<Poly type=\"fan\" tex=\"Tex/none.png\"/></Model>");
     game.Write("Poly/empty.xml", "<Model><Poly type=\"wire\"/></Model>");
 
-    SetGameRoot(game.Path().string());
+    test::ScopedGameRoot scopedRoot(game.Path().string());
     DataChecker checker;
     checker.Run();
-    SetGameRoot(".");
     std::vector<std::string> lines;
     for (const CheckProblem& p : checker.Problems())
         if (p.path.rfind("Tex/Chara/", 0) == 0 || p.path.rfind("Poly/", 0) == 0)

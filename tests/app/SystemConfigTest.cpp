@@ -73,7 +73,7 @@ TEST(SystemConfig, EmulationLetters) {
 TEST(SystemConfig, MissingOrBrokenFileKeepsDefaults) {
     test::ScratchDir dir;
     dir.Write("system/config.xml", "<config><display width=\"900\"");
-    SetGameRoot(dir.Path().string());
+    test::ScopedGameRoot scopedRoot(dir.Path().string());
     SystemConfig broken;
     EXPECT_TRUE(Failed(broken.Load("system/config.xml")));
     SystemConfig missing;
@@ -83,7 +83,6 @@ TEST(SystemConfig, MissingOrBrokenFileKeepsDefaults) {
         EXPECT_EQ(c->windowRect[3], 480);
         EXPECT_FLOAT_EQ(c->scale, 0.0f);
     }
-    SetGameRoot(".");
 }
 
 TEST(SystemConfig, RememberWindowSkipsTheDesktop) {

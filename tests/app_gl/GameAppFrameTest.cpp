@@ -26,7 +26,7 @@ protected:
         ASSERT_NE(system.find(unlocked), std::string::npos);
         system.replace(system.find(unlocked), unlocked.size(), "windowlock=\"1\"");
         dir.Write("System/System.xml", system);
-        SetGameRoot(dir.Path().string());
+        gameRoot.Set(dir.Path().string());
         options.instanceDir = (dir / "instance").string();
         app = std::make_unique<GameApp>(nullptr, options);
         ASSERT_TRUE(app->CheckFirstInstance());
@@ -35,10 +35,7 @@ protected:
         ASSERT_TRUE(Succeeded(app->Initialise()));
         app->Clock().SetTickSource([this] { return ticks; });
     }
-    void TearDown() override {
-        app.reset();
-        SetGameRoot(".");
-    }
+    void TearDown() override { app.reset(); }
 
     PlatformMessage Message(MessageType type, int32_t key = 0) {
         PlatformMessage m;
@@ -51,6 +48,7 @@ protected:
     AppOptions options;
     std::unique_ptr<GameApp> app;
     uint32_t ticks = 5000;
+    test::ScopedGameRoot gameRoot;
 };
 
 TEST_F(StartedGame, FramesArePacedAndTheClockStopsWhileInactive) {
@@ -107,7 +105,7 @@ TEST_F(StartedGame, NextMessageWaitsUntilTheFileThatAskedHasFinished) {
         <Param name="seen" com="" val="=after"/>
       </Event>)");
     auto number = [this](const char* name) {
-        return static_cast<int32_t>(app->Variables().GetValue(name).AsNumber());
+        return static_cast<int32_t>(app->Variables().Scripts().GetValue(name).AsNumber());
     };
     ASSERT_EQ(app->Events().RunFile("Event/Talk.xml"), S_OK);
     EXPECT_EQ(number("asked"), 1);

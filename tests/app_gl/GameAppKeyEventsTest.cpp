@@ -22,7 +22,7 @@ protected:
           </KeyEvents>)");
         dir.Write("Event/KeyTest.xml", R"(<Param name="pressed" com="+" val="1"/>)");
         dir.Write("Event/Tutorial.xml", R"(<Param name="help" com="+" val="1"/>)");
-        SetGameRoot(dir.Path().string());
+        gameRoot.Set(dir.Path().string());
         options.instanceDir = (dir / "instance").string();
         app = std::make_unique<GameApp>(nullptr, options);
         ASSERT_TRUE(app->CheckFirstInstance());
@@ -30,10 +30,7 @@ protected:
         ASSERT_TRUE(Succeeded(app->CreateMainWindow()));
         ASSERT_TRUE(Succeeded(app->Initialise()));
     }
-    void TearDown() override {
-        app.reset();
-        SetGameRoot(".");
-    }
+    void TearDown() override { app.reset(); }
 
     bool Key(int32_t key, bool repeat = false) {
         PlatformMessage m;
@@ -42,11 +39,12 @@ protected:
         m.repeat = repeat;
         return app->HandleMessage(m);
     }
-    float Count(const char* name) { return app->Variables().GetValue(name).AsNumber(); }
+    float Count(const char* name) { return app->Variables().Scripts().GetValue(name).AsNumber(); }
 
     test::ScratchDir dir;
     AppOptions options;
     std::unique_ptr<GameApp> app;
+    test::ScopedGameRoot gameRoot;
 };
 
 TEST_F(KeyEventsOfAStartedGame, ABoundKeyRunsItsFileBeforeTheWindows) {

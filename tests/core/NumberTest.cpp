@@ -6,6 +6,8 @@
 #include <limits>
 #include <optional>
 
+#include <glm/vec3.hpp>
+
 namespace banneret {
 namespace {
 
@@ -174,6 +176,93 @@ TEST(NumberTest, FormatNumberGivesTheShortestFloatText) {
         float back = 0;
         ASSERT_TRUE(ParseFloat(FormatNumber(f), back)) << FormatNumber(f);
         EXPECT_EQ(back, f) << FormatNumber(f);
+    }
+}
+
+TEST(NumberTest, LeadingIntegersSaturate) {
+    constexpr int64_t max64 = std::numeric_limits<int64_t>::max();
+    constexpr int64_t min64 = std::numeric_limits<int64_t>::min();
+    constexpr int32_t max32 = std::numeric_limits<int32_t>::max();
+    constexpr int32_t min32 = std::numeric_limits<int32_t>::min();
+    struct Case {
+        const char* text;
+        int64_t as64;
+        int32_t as32;
+    };
+    const Case cases[] = {
+        {"12px", 12, 12},
+        {"  -7/3", -7, -7},
+        {"+5", 5, 5},
+        {"3.9", 3, 3}, // the digits before the point
+        {"", 0, 0},
+        {"abc", 0, 0},
+        {"-", 0, 0},
+        {"- 4", 0, 0}, // no blanks between the sign and the digits
+        {"2147483647", max32, max32},
+        {"2147483648", 2147483648LL, max32},
+        {"-2147483648", min32, min32},
+        {"-2147483649", -2147483649LL, min32},
+        {"9223372036854775807", max64, max32},
+        {"9223372036854775808", max64, max32},
+        {"99999999999999999999999x", max64, max32},
+        {"-9223372036854775808", min64, min32},
+        {"-9223372036854775809", min64, min32},
+        {"-99999999999999999999999", min64, min32},
+        {"00000000000000000000000042", 42, 42}, // leading zeros never saturate
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(LeadingInt64(c.text), c.as64) << '"' << c.text << '"';
+        EXPECT_EQ(LeadingInt(c.text), c.as32) << '"' << c.text << '"';
+    }
+}
+
+TEST(NumberTest, LeadingFloats) {
+    struct Case {
+        const char* text;
+        float value;
+    };
+    const Case cases[] = {
+        {"3.5/1", 3.5f},
+        {" -0.25px", -0.25f},
+        {".5", 0.5f},
+        {"1.", 1.0f},
+        {"2e3x", 2000.0f},
+        {"2e", 2.0f},
+        {"2e+", 2.0f},
+        {"", 0.0f},
+        {"x1", 0.0f},
+        {".", 0.0f},
+        {"1e39", 0.0f}, // beyond the float range: no infinity
+                        // comes out
+        {"-1e39", 0.0f},
+        {"1e-50", 0.0f},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(LeadingFloat(c.text), c.value) << '"' << c.text << '"';
+}
+
+TEST(NumberTest, PositionTexts) {
+    struct Case {
+        const char* text;
+        bool parses; // ParsePosition accepts it
+        glm::vec3 strict;
+        glm::vec3 leading;
+    };
+    const glm::vec3 zero(0.0f);
+    const Case cases[] = {
+        {"1/2/3", true, {1, 2, 3}, {1, 2, 3}},   {"1.5/-2", true, {1.5f, -2, 0}, {1.5f, -2, 0}},
+        {"4", true, {4, 0, 0}, {4, 0, 0}},       {"//7", true, {0, 0, 7}, {0, 0, 7}},
+        {"1/2/3/4", true, {1, 2, 3}, {1, 2, 3}}, // a fourth part is ignored
+        {" 1 / 2 ", true, {1, 2, 0}, {1, 2, 0}}, {"", false, zero, zero},
+        {"1px/2", false, zero, {1, 2, 0}},       {"a/2/3", false, zero, {0, 2, 3}},
+        {"1e39/0", false, zero, {0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        glm::vec3 point(-9.0f);
+        EXPECT_EQ(ParsePosition(c.text, point), c.parses) << '"' << c.text << '"';
+        EXPECT_EQ(point, c.parses ? c.strict : glm::vec3(-9.0f))
+            << '"' << c.text << '"'; // untouched on failure
+        EXPECT_EQ(LeadingPosition(c.text), c.leading) << '"' << c.text << '"';
     }
 }
 

@@ -13,17 +13,15 @@ namespace {
 class PathsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        savedRoot = GameRoot();
         dir.Write("System/Fonts.xml", "<Fonts/>");
         dir.Write("Tex/Chara/Hero.xml", "<Chara/>");
-        SetGameRoot(root());
+        gameRoot.Set(root());
     }
-    void TearDown() override { SetGameRoot(savedRoot); }
 
     std::string root() const { return dir.Path().string(); }
 
     test::ScratchDir dir;
-    std::string savedRoot;
+    test::ScopedGameRoot gameRoot;
 };
 
 TEST_F(PathsTest, ComponentsMatchIgnoringCaseWithEitherSeparator) {

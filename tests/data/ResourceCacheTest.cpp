@@ -154,7 +154,7 @@ TEST(ResourceCache, DestroyedWhileTheWorkerLoads) {
 TEST(ResourceCache, XmlDocuments) {
     test::ScratchDir dir;
     dir.Write("Data/a.xml", "<Root name='x'><Child/></Root>");
-    SetGameRoot(dir.Path().string());
+    test::ScopedGameRoot scopedRoot(dir.Path().string());
     XmlDocumentCache cache(LoadXmlDocument);
     XmlNode first, second;
     ASSERT_TRUE(cache.Get("Data/a.xml", first));
@@ -162,7 +162,6 @@ TEST(ResourceCache, XmlDocuments) {
     ASSERT_TRUE(cache.Get("Data/a.xml", second));
     EXPECT_TRUE(second.IsSameNode(first)); // the same parsed document
     EXPECT_FALSE(cache.Get("Data/none.xml", second));
-    SetGameRoot(".");
 }
 
 } // namespace

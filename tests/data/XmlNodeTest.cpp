@@ -18,16 +18,6 @@ namespace {
 using test::FixtureDir;
 using test::ScratchDir;
 
-// Points relative data paths at a folder for one test and restores the previous root after.
-class GameRootScope {
-public:
-    explicit GameRootScope(const std::string& dir) : previous(GameRoot()) { SetGameRoot(dir); }
-    ~GameRootScope() { SetGameRoot(previous); }
-
-private:
-    std::string previous;
-};
-
 XmlNode LoadedText(const std::string& xml) {
     XmlNode root;
     EXPECT_EQ(root.LoadText(xml), S_OK) << XmlNode::LastError();
@@ -200,7 +190,7 @@ TEST(XmlNodeTest, LoadSkipsPrologAndResolvesThePath) {
     // Relative paths start at the game folder and match components regardless of case.
     ScratchDir dir;
     dir.Write("System/Table.xml", "<Table><Row id='1'/></Table>");
-    GameRootScope scope(dir.Path().string());
+    test::ScopedGameRoot scopedRoot(dir.Path());
     XmlNode table;
     ASSERT_EQ(table.Load("system\\TABLE.xml"), S_OK) << XmlNode::LastError();
     EXPECT_EQ(table.GetName(), "Table");

@@ -15,7 +15,7 @@
 #include "event/EventContext.h"
 #include "event/EventManager.h"
 #include "game/ItemFixture.h"
-#include "game/Roster.h"
+#include "game/RosterState.h"
 #include "gfx/GraphicsDevice.h"
 #include "platform/GameClock.h"
 #include "ui/GameWindowManager.h"
@@ -109,10 +109,10 @@ protected:
     // into that party.
     void Own(const char* person, const char* job, int32_t party = -1, int32_t wep = 0) {
         Pason p = Make(person, job, wep);
-        Roster roster(vars, rules, items, shop);
-        ASSERT_TRUE(roster.AddPerson(p, false)) << person;
+        const RosterCatalogue catalogue{rules, items, shop};
+        ASSERT_TRUE(vars.Roster().AddPerson(p, false, catalogue)) << person;
         if (party >= 0) {
-            ASSERT_TRUE(roster.AddToParty(p, party, -1)) << person;
+            ASSERT_TRUE(vars.Roster().AddToParty(p, party, -1, catalogue)) << person;
         }
     }
 

@@ -30,28 +30,28 @@ TEST(CommandStringSplit, KeepsEmptyTokensAndGivesNoneForAnEmptyText) {
 using CommandStringTest = CommandFixture;
 
 TEST_F(CommandStringTest, ReferencesAreReplacedBeforeDispatch) {
-    ASSERT_TRUE(vars.Apply("verb", "", "ex"));
+    ASSERT_TRUE(vars.Scripts().Apply("verb", "", "ex"));
     EXPECT_TRUE(Command("=verb/dance")); // the verb itself comes from a variable: "ex" with any sub-verb
 
     // "param" stores a value that a later command string reads through "=".
     EXPECT_TRUE(Command("param/rnd/colour/0xFF102030"));
-    EXPECT_EQ(vars.GetValue("colour"), GameValue::Text("0xFF102030"));
+    EXPECT_EQ(vars.Scripts().GetValue("colour"), GameValue::Text("0xFF102030"));
     // The device here has no context: it keeps the colour and answers E_PENDING, which the command
     // reports.
     EXPECT_FALSE(Command("ex/backcolor/=colour"));
     EXPECT_EQ(graphics.ClearColour(), 0xFF102030u);
 
     // A number in a variable reads as its text; a text holding "/" stays one token.
-    ASSERT_TRUE(vars.Apply("id", "", "3"));
+    ASSERT_TRUE(vars.Scripts().Apply("id", "", "3"));
     EXPECT_TRUE(Command("param/itemname/name/=id"));
-    EXPECT_EQ(vars.GetValue("name"), GameValue::Text("Great Sword"));
-    ASSERT_TRUE(vars.Apply("path", "", "a/b"));
+    EXPECT_EQ(vars.Scripts().GetValue("name"), GameValue::Text("Great Sword"));
+    ASSERT_TRUE(vars.Scripts().Apply("path", "", "a/b"));
     EXPECT_TRUE(Command("param/rnd/copy/=path"));
-    EXPECT_EQ(vars.GetValue("copy"), GameValue::Text("a/b"));
+    EXPECT_EQ(vars.Scripts().GetValue("copy"), GameValue::Text("a/b"));
 
     // "=" alone stays as it is; an unknown name reads as the empty text.
     EXPECT_TRUE(Command("param/rnd/copy/="));
-    EXPECT_EQ(vars.GetValue("copy"), GameValue::Text("="));
+    EXPECT_EQ(vars.Scripts().GetValue("copy"), GameValue::Text("="));
     EXPECT_FALSE(Command("data/member/=nobody")); // the empty name
     EXPECT_FALSE(Command("ex/backcolor/=nobody"));
     EXPECT_EQ(graphics.ClearColour(), 0u);
@@ -83,7 +83,7 @@ TEST_F(CommandStringTest, UnknownVerbsAndSubVerbsAreFalseExceptUnderEx) {
     for (const auto& [text, result] : cases)
         EXPECT_EQ(Command(text), result) << text;
     EXPECT_TRUE(app.calls.empty());
-    EXPECT_TRUE(vars.Variables().empty());
+    EXPECT_TRUE(vars.Scripts().Variables().empty());
 }
 
 TEST_F(CommandStringTest, ExVerbs) {
@@ -114,7 +114,7 @@ TEST_F(CommandStringTest, ExVerbs) {
 // "loadcheck" looks for the file of any slot of the "Load" definition below the game folder.
 TEST_F(CommandStringTest, LoadCheckFindsAnySlotFile) {
     test::ScratchDir dir;
-    SetGameRoot(dir.Path().string());
+    test::ScopedGameRoot scopedRoot(dir.Path().string());
     XmlNode defs;
     ASSERT_EQ(S_OK,
               defs.LoadText("<WindowDefine><Window name='Load' w='100' h='100' count='3'/></WindowDefine>"));
@@ -222,17 +222,17 @@ TEST_F(CommandStringTest, DataVerbs) {
     Own("Ann", "Swordsman", 0, 3);
     Own("Bert", "Bowman", 0, 5);
     Own("Cara", "Swordsman");
-    vars.SetItemCount(1, 2);
-    vars.SetItemCount(10, 1);
-    vars.SetItemCount(11, 1);
-    vars.SetItemCount(12, 3);
+    vars.Roster().SetItemCount(1, 2);
+    vars.Roster().SetItemCount(10, 1);
+    vars.Roster().SetItemCount(11, 1);
+    vars.Roster().SetItemCount(12, 3);
     auto owned = [this](const char* name) {
         Pason p;
-        return vars.Person(name, p);
+        return vars.Roster().Person(name, p);
     };
     auto person = [this](const char* name) {
         Pason p = EmptyPason();
-        vars.Person(name, p);
+        vars.Roster().Person(name, p);
         return p;
     };
 
@@ -252,21 +252,21 @@ TEST_F(CommandStringTest, DataVerbs) {
         {"data/unview/Ann", true,
          [&] {
              EXPECT_FALSE(owned("Ann"));
-             EXPECT_EQ(vars.HiddenMembers().size(), 1u);
-             EXPECT_EQ(vars.PartyOf("Ann"), -1);
-             EXPECT_EQ(vars.PartyOf("Bert"), 0);
+             EXPECT_EQ(vars.Roster().HiddenMembers().size(), 1u);
+             EXPECT_EQ(vars.Roster().PartyOf("Ann"), -1);
+             EXPECT_EQ(vars.Roster().PartyOf("Bert"), 0);
          }},
         {"data/unview/Ann", false, nullptr},
         {"data/member/Ann", false, nullptr},
         {"data/review/Ann", true,
          [&] {
              EXPECT_TRUE(owned("Ann"));
-             EXPECT_TRUE(vars.HiddenMembers().empty());
-             EXPECT_EQ(vars.PartyOf("Ann"), -1);
+             EXPECT_TRUE(vars.Roster().HiddenMembers().empty());
+             EXPECT_EQ(vars.Roster().PartyOf("Ann"), -1);
          }},
         {"data/review/Ann", false, nullptr},
-        {"data/changepaty/Ann/1", true, [&] { EXPECT_EQ(vars.PartyOf("Ann"), 1); }},
-        {"data/changepaty/Cara/ex", true, [&] { EXPECT_EQ(vars.Stock().IndexOf("Cara"), 0); }},
+        {"data/changepaty/Ann/1", true, [&] { EXPECT_EQ(vars.Roster().PartyOf("Ann"), 1); }},
+        {"data/changepaty/Cara/ex", true, [&] { EXPECT_EQ(vars.Roster().Stock().IndexOf("Cara"), 0); }},
         {"data/changepaty/Zed/0", false, nullptr},
         {"data/class/Bert/Swordsman", true, [&] { EXPECT_EQ(person("Bert").JobName(), "Swordsman"); }},
         {"data/class/Bert/Swordsman", false, nullptr}, // already that job
@@ -274,25 +274,25 @@ TEST_F(CommandStringTest, DataVerbs) {
         {"data/skill/Bert/Tough/2", true, [&] { EXPECT_EQ(person("Bert").skills[0].level, 2); }},
         {"data/skill/Bert/Tough/-5", true, [&] { EXPECT_EQ(person("Bert").SkillCount(), 0); }},
         {"data/skill/Zed/Tough/1", false, nullptr},
-        {"data/maxmember/0", false, [&] { EXPECT_EQ(vars.MaxMember(), 8); }},
-        {"data/maxmember/3", true, [&] { EXPECT_EQ(vars.MaxMember(), 3); }},
-        {"data/maxpaty/2x", true, [&] { EXPECT_EQ(vars.MaxPaty(), 2); }},
+        {"data/maxmember/0", false, [&] { EXPECT_EQ(vars.Roster().MaxMember(), 8); }},
+        {"data/maxmember/3", true, [&] { EXPECT_EQ(vars.Roster().MaxMember(), 3); }},
+        {"data/maxpaty/2x", true, [&] { EXPECT_EQ(vars.Roster().MaxPaty(), 2); }},
         {"data/deleteitem", false, nullptr},
         {"data/deleteitem//", false, nullptr},
-        {"data/deleteitem/1/999", true, [&] { EXPECT_EQ(vars.ItemCount(1), 0); }},
+        {"data/deleteitem/1/999", true, [&] { EXPECT_EQ(vars.Roster().ItemCount(1), 0); }},
         {"data/deleteitemtype/ghost", false, nullptr}, // not a registered type
         {"data/deleteitemtype/bow", false, nullptr},   // nothing of that type held
         {"data/deleteitemtype/cloth", true,
          [&] {
-             EXPECT_EQ(vars.ItemCount(10), 0);
-             EXPECT_EQ(vars.ItemCount(12), 0);
-             EXPECT_EQ(vars.ItemCount(11), 1);
+             EXPECT_EQ(vars.Roster().ItemCount(10), 0);
+             EXPECT_EQ(vars.Roster().ItemCount(12), 0);
+             EXPECT_EQ(vars.Roster().ItemCount(11), 1);
          }},
         {"data/delete/Bert", true,
          [&] {
              EXPECT_FALSE(owned("Bert"));
-             EXPECT_EQ(vars.PartyOf("Bert"), -1);
-             EXPECT_EQ(vars.ItemCount(5), 0); // the worn bow is not refunded, unlike a discharge
+             EXPECT_EQ(vars.Roster().PartyOf("Bert"), -1);
+             EXPECT_EQ(vars.Roster().ItemCount(5), 0); // the worn bow is not refunded, unlike a discharge
          }},
         {"data/delete/Bert", false, nullptr},
     };
@@ -308,13 +308,13 @@ TEST_F(CommandStringTest, DataVerbs) {
 TEST_F(CommandStringTest, LockedPersonsAreHiddenAndDeletedByScripts) {
     XmlNode settings;
     ASSERT_EQ(settings.LoadText(R"(<GameData lock="Ann"/>)"), S_OK);
-    vars.ReadSettings(settings);
+    vars.Roster().ReadSettings(settings);
     Own("Ann", "Swordsman", 0);
     EXPECT_TRUE(Command("data/unview/Ann"));
-    EXPECT_EQ(vars.PartyOf("Ann"), -1);
+    EXPECT_EQ(vars.Roster().PartyOf("Ann"), -1);
     EXPECT_TRUE(Command("data/review/Ann"));
     EXPECT_TRUE(Command("data/delete/Ann"));
-    EXPECT_TRUE(vars.Members().empty());
+    EXPECT_TRUE(vars.Roster().Members().empty());
     EXPECT_TRUE(recorder.messages.empty());
 }
 
@@ -322,24 +322,24 @@ TEST_F(CommandStringTest, ClearDataKeepsTheInventoryWithTheRefundsAndAllDeleteDo
     shop.SetRefundItems({30});
     Own("Ann", "Swordsman", 0, 3);
     Pason ann;
-    ASSERT_TRUE(vars.Person("Ann", ann));
+    ASSERT_TRUE(vars.Roster().Person("Ann", ann));
     ann.power.atc = 7;
-    vars.UpdatePerson(ann);
-    vars.SetItemCount(1, 2);
-    vars.AddMoney(500);
-    ASSERT_TRUE(vars.Apply("v", "", "1"));
+    vars.Roster().UpdatePerson(ann);
+    vars.Roster().SetItemCount(1, 2);
+    vars.Roster().AddMoney(500);
+    ASSERT_TRUE(vars.Scripts().Apply("v", "", "1"));
 
     EXPECT_TRUE(Command("data/cleardata"));
-    EXPECT_TRUE(vars.Members().empty());
-    EXPECT_TRUE(vars.Parties().empty());
-    EXPECT_TRUE(vars.Variables().empty());
-    EXPECT_EQ(vars.Money(), 0);
-    EXPECT_EQ(vars.ItemCount(1), 2);
-    EXPECT_EQ(vars.ItemCount(3), 1);  // the worn sword
-    EXPECT_EQ(vars.ItemCount(30), 2); // atc 7 at 3 a tonic
+    EXPECT_TRUE(vars.Roster().Members().empty());
+    EXPECT_TRUE(vars.Roster().Parties().empty());
+    EXPECT_TRUE(vars.Scripts().Variables().empty());
+    EXPECT_EQ(vars.Roster().Money(), 0);
+    EXPECT_EQ(vars.Roster().ItemCount(1), 2);
+    EXPECT_EQ(vars.Roster().ItemCount(3), 1);  // the worn sword
+    EXPECT_EQ(vars.Roster().ItemCount(30), 2); // atc 7 at 3 a tonic
 
     EXPECT_TRUE(Command("data/alldelete"));
-    EXPECT_TRUE(vars.Inventory().empty());
+    EXPECT_TRUE(vars.Roster().Inventory().empty());
 }
 
 TEST_F(CommandStringTest, ParamValues) {
@@ -362,10 +362,10 @@ TEST_F(CommandStringTest, ParamValues) {
     };
     for (const auto& [command, value] : values) {
         EXPECT_TRUE(Command(command)) << command;
-        EXPECT_EQ(vars.GetValue("v"), value) << command;
+        EXPECT_EQ(vars.Scripts().GetValue("v"), value) << command;
     }
 
-    ASSERT_TRUE(vars.Apply("v", "", "kept"));
+    ASSERT_TRUE(vars.Scripts().Apply("v", "", "kept"));
     const char* failing[] = {
         "param/patycount",        // no variable
         "param/patycount/",       // the empty variable name
@@ -380,7 +380,7 @@ TEST_F(CommandStringTest, ParamValues) {
     };
     for (const char* command : failing) {
         EXPECT_FALSE(Command(command)) << command;
-        EXPECT_EQ(vars.GetValue("v"), GameValue::Text("kept")) << command;
+        EXPECT_EQ(vars.Scripts().GetValue("v"), GameValue::Text("kept")) << command;
     }
 }
 
@@ -403,7 +403,7 @@ TEST_F(CommandStringTest, VerbsWhoseSubsystemIsMissingReportFalse) {
     EXPECT_TRUE(RunCommandString("data/member/Ann", bare));
     EventContext empty;
     EXPECT_FALSE(RunCommandString("data/member/Ann", empty));
-    EXPECT_TRUE(vars.Variables().empty());
+    EXPECT_TRUE(vars.Scripts().Variables().empty());
 }
 
 } // namespace

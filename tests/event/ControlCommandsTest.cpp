@@ -15,7 +15,7 @@ class ControlCommands : public test::EventFixture {};
 TEST_F(ControlCommands, EventWithFlgRunsOnce) {
     const std::string once = R"(<Event flg="met"><Log name="hello"/></Event>)";
     EXPECT_TRUE(Run(once));
-    EXPECT_TRUE(variables.TestFlag("met"));
+    EXPECT_TRUE(variables.Flags().TestFlag("met"));
     EXPECT_FALSE(Run(once));
     EXPECT_EQ(log, Names({"hello"}));
 }
@@ -23,16 +23,16 @@ TEST_F(ControlCommands, EventWithFlgRunsOnce) {
 TEST_F(ControlCommands, EventWithUnflgRunsWhileTheFlagIsSetAndClearsIt) {
     const std::string script = R"(<Event unflg="pending"><Log name="ran"/></Event>)";
     EXPECT_FALSE(Run(script));
-    variables.SetFlag("pending", true);
+    variables.Flags().SetFlag("pending", true);
     EXPECT_TRUE(Run(script));
-    EXPECT_FALSE(variables.TestFlag("pending"));
+    EXPECT_FALSE(variables.Flags().TestFlag("pending"));
     EXPECT_FALSE(Run(script));
     EXPECT_EQ(log, Names({"ran"}));
 }
 
 TEST_F(ControlCommands, FlagListsOfEventAndChkFlg) {
-    variables.SetFlag("a", true);
-    variables.SetFlag("b", true);
+    variables.Flags().SetFlag("a", true);
+    variables.Flags().SetFlag("b", true);
     struct Case {
         const char* attributes;
         bool runs;
@@ -56,11 +56,11 @@ TEST_F(ControlCommands, FlagListsOfEventAndChkFlg) {
     }
     // "flg" with a failing list neither runs nor sets its flag.
     EXPECT_FALSE(Run(R"(<Event flg="once" on="c"><Log name="x"/></Event>)"));
-    EXPECT_FALSE(variables.TestFlag("once"));
+    EXPECT_FALSE(variables.Flags().TestFlag("once"));
 }
 
 TEST_F(ControlCommands, ChoiceStopsAtTheFirstTrueChild) {
-    variables.SetFlag("seen", true);
+    variables.Flags().SetFlag("seen", true);
     EXPECT_TRUE(Run(R"(<Choice>
                          <Event flg="seen"><Log name="1"/></Event>
                          <Event><Log name="2"/></Event>
@@ -141,8 +141,8 @@ protected:
 };
 
 TEST_F(CallTransTest, AGeneratedListWaitsLikeAWrittenOne) {
-    variables.Apply("hero", "", "O'Brien\" or 1=1");
-    variables.Apply("n", "", "2");
+    variables.Scripts().Apply("hero", "", "O'Brien\" or 1=1");
+    variables.Scripts().Apply("n", "", "2");
     EXPECT_TRUE(Run(R"(<CallTrans path="Event/Lines.xsl" params="hero/n">
                          <Line text="one"/><Line text="two"/>
                        </CallTrans>)"));
@@ -154,8 +154,8 @@ TEST_F(CallTransTest, AGeneratedListWaitsLikeAWrittenOne) {
 }
 
 TEST_F(CallTransTest, VariablesArriveAsValues) {
-    variables.Apply("who", "", "O'Brien\" or 1=1");
-    variables.Apply("count", "", "2");
+    variables.Scripts().Apply("who", "", "O'Brien\" or 1=1");
+    variables.Scripts().Apply("count", "", "2");
     EXPECT_TRUE(Run(R"(<CallTrans path="Event/Lines.xsl" params="who//count/"/>)"));
     EXPECT_EQ(log, Names({"O'Brien\" or 1=1", "3"}));
 }

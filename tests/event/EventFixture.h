@@ -64,7 +64,7 @@ private:
 class EventFixture : public ::testing::Test {
 protected:
     EventFixture() {
-        SetGameRoot(dir.Path().string());
+        gameRoot.Set(dir.Path().string());
         windows.SetScreenSize(800, 600);
         WindowHost host;
         host.resumeEvents = [this] { events.ResumeQueue(); };
@@ -79,7 +79,6 @@ protected:
         events.Register(std::make_unique<LogCommand>(log));
         events.Register(std::make_unique<WaitCommand>(log));
     }
-    ~EventFixture() override { SetGameRoot("."); }
 
     // Parses an element (kept alive by the fixture) and executes it.
     bool Run(const std::string& xml) {
@@ -112,6 +111,7 @@ protected:
     Log log;
     EventManager events;
     std::vector<XmlNode> roots;
+    test::ScopedGameRoot gameRoot;
 };
 
 } // namespace banneret::test

@@ -81,7 +81,7 @@ private:
     public:
         explicit Instance(const XmlNode& e) : element(e), flag(e.GetAttrString("flg")) {}
         bool Check(EventContext& context) override {
-            if (!context.variables->TestFlag(flag))
+            if (!context.variables->Flags().TestFlag(flag))
                 return false;
             context.events->ExecuteChildren(element);
             return true;
@@ -103,7 +103,7 @@ TEST_F(EventFixture, AnEventObjectInsideAListDoesNotHoldIt) {
     EXPECT_EQ(raw->PendingCount(), 1);
     events.TickObjects();
     EXPECT_EQ(log, Names({"next"}));
-    variables.SetFlag("go", true);
+    variables.Flags().SetFlag("go", true);
     events.TickObjects();
     EXPECT_EQ(log, Names({"next", "late"}));
     EXPECT_EQ(raw->PendingCount(), 0);
@@ -120,7 +120,7 @@ TEST_F(EventFixture, LeavingForTheTitleDropsQueueAndWatchers) {
 
     // Any mode change: the watchers go, the queue stays.
     events.ClearObjects();
-    variables.SetFlag("go", true);
+    variables.Flags().SetFlag("go", true);
     events.TickObjects();
     EXPECT_EQ(log, Names({"a"}));
     EXPECT_EQ(events.PendingCount(), 1);
@@ -176,13 +176,13 @@ TEST_F(EventFixture, AFileThatLoadsItselfStopsAt500NestedExecutions) {
 }
 
 TEST_F(EventFixture, AttributesReadVariablesThroughTheView) {
-    variables.Apply("who", "", "Ann");
-    variables.Apply("n", "", "0");
+    variables.Scripts().Apply("who", "", "Ann");
+    variables.Scripts().Apply("n", "", "0");
     Run(R"(<Event><Log name="=who"/><Log name="="/><Log name="=nobody"/></Event>)");
     EXPECT_EQ(log, Names({"Ann", "=", ""}));
     // Numbers as well: the result is read from the variable.
     EXPECT_FALSE(Run(R"(<Log name="n" result="=n"/>)"));
-    variables.Apply("n", "", "1");
+    variables.Scripts().Apply("n", "", "1");
     EXPECT_TRUE(Run(R"(<Log name="n" result="=n"/>)"));
 }
 

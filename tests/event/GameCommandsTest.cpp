@@ -79,9 +79,9 @@ TEST_F(GameCommandsTest, ShopListsAreProcessedPieceByPiece) {
 TEST_F(GameCommandsTest, UserDataChangesTheStoreInOrder) {
     Own("Cara", "Swordsman", 0);
     Own("Dan", "Monk");
-    ASSERT_TRUE(vars.Apply("bonus", "", "50"));
-    ASSERT_TRUE(vars.Apply("gift", "", "11"));
-    vars.SetItemCount(1, 99);
+    ASSERT_TRUE(vars.Scripts().Apply("bonus", "", "50"));
+    ASSERT_TRUE(vars.Scripts().Apply("gift", "", "11"));
+    vars.Roster().SetItemCount(1, 99);
     const uint32_t changes = vars.ChangeCount();
 
     testing::internal::CaptureStderr();
@@ -99,25 +99,25 @@ TEST_F(GameCommandsTest, UserDataChangesTheStoreInOrder) {
       </UserData>)"));
     testing::internal::GetCapturedStderr(); // the unregistered person is reported
 
-    EXPECT_EQ(vars.Money(), 150);
+    EXPECT_EQ(vars.Roster().Money(), 150);
     Pason p;
-    ASSERT_TRUE(vars.Person("Ann", p));
+    ASSERT_TRUE(vars.Roster().Person("Ann", p));
     EXPECT_EQ(p.level, 2);
     EXPECT_EQ(p.JobName(), "Swordsman"); // the second Ann found her owned
-    EXPECT_EQ(vars.PartyOf("Ann"), 0);
-    ASSERT_TRUE(vars.Person("Bert", p));
-    EXPECT_EQ(vars.PartyOf("Bert"), -1);
-    EXPECT_EQ(vars.Stock().IndexOf("Bert"), -1);
-    EXPECT_FALSE(vars.Person("Nobody", p));
+    EXPECT_EQ(vars.Roster().PartyOf("Ann"), 0);
+    ASSERT_TRUE(vars.Roster().Person("Bert", p));
+    EXPECT_EQ(vars.Roster().PartyOf("Bert"), -1);
+    EXPECT_EQ(vars.Roster().Stock().IndexOf("Bert"), -1);
+    EXPECT_FALSE(vars.Roster().Person("Nobody", p));
     // Hidden and brought back in document order: Cara is owned again, in no party; Dan stays hidden.
-    ASSERT_TRUE(vars.Person("Cara", p));
-    EXPECT_EQ(vars.PartyOf("Cara"), -1);
-    EXPECT_FALSE(vars.Person("Dan", p));
-    ASSERT_EQ(vars.HiddenMembers().size(), 1u);
-    EXPECT_EQ(vars.HiddenMembers().begin()->second.Name(), "Dan");
+    ASSERT_TRUE(vars.Roster().Person("Cara", p));
+    EXPECT_EQ(vars.Roster().PartyOf("Cara"), -1);
+    EXPECT_FALSE(vars.Roster().Person("Dan", p));
+    ASSERT_EQ(vars.Roster().HiddenMembers().size(), 1u);
+    EXPECT_EQ(vars.Roster().HiddenMembers().begin()->second.Name(), "Dan");
     // Items come one at a time and a full stack stays at 99.
-    EXPECT_EQ(vars.ItemCount(1), 99);
-    EXPECT_EQ(vars.ItemCount(11), 1);
+    EXPECT_EQ(vars.Roster().ItemCount(1), 99);
+    EXPECT_EQ(vars.Roster().ItemCount(11), 1);
     EXPECT_EQ(vars.MonsterLevel(), 3);
     EXPECT_EQ(vars.Stage(), "two");
     EXPECT_GT(vars.ChangeCount(), changes);

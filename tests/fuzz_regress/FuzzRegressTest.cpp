@@ -91,6 +91,7 @@ protected:
 
 TEST_P(FuzzRegressTest, StoredInputsPass) {
     const Target target = GetParam();
+    test::ScopedGameRoot gameRoot; // some entries point the game folder at their scratch files
     const std::vector<fs::path> files = StoredInputs(target.name);
     ASSERT_FALSE(files.empty()) << "no seeds in fuzz/corpus/" << target.name;
     for (const fs::path& file : files) {

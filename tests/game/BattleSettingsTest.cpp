@@ -69,15 +69,5 @@ TEST(BattleSettings, ValuesAreTakenWhenInRange) {
         EXPECT_NE(err.find(key), std::string::npos) << key << "\n" << err;
 }
 
-TEST(BattleSettings, SideNames) {
-    struct Case {
-        const char* name;
-        int32_t side;
-    } cases[] = {{"user", 0}, {"fri", 0},     {"friend", 0}, {"ene", 1}, {"enemy", 1},
-                 {"ntl", 2},  {"neutral", 2}, {"User", 1},   {"", 1},    {"bandits", 1}};
-    for (const Case& c : cases)
-        EXPECT_EQ(SideIndex(c.name), c.side) << c.name;
-}
-
 } // namespace
 } // namespace banneret

@@ -36,7 +36,7 @@ public:
 class ItemGame : public ::testing::Test {
 protected:
     void SetUp() override {
-        SetGameRoot((FixtureDir() / "game" / "items").string());
+        gameRoot.Set((FixtureDir() / "game" / "items").string());
         testing::internal::CaptureStderr();
         ASSERT_TRUE(Succeeded(skills.Load("Data/Skill.xml")));
         ASSERT_TRUE(Succeeded(items.Load("Data/TypeName.xml", "Data/Item.xml")));
@@ -49,7 +49,6 @@ protected:
     void TearDown() override {
         SetSystemMessageSink(nullptr);
         SetSoundSink(nullptr);
-        SetGameRoot(".");
     }
 
     PasonRules Rules() { return PasonRules{pasons, jobs, battle, &vars, &items}; }
@@ -74,6 +73,7 @@ protected:
     Shop shop;
     ItemRecorder recorder;
     std::string loadErrors;
+    test::ScopedGameRoot gameRoot;
 };
 
 } // namespace banneret::test

@@ -304,15 +304,15 @@ TEST_F(ItemGame, RefundReturnsEquipmentAndPowerBonusesAsItems) {
     Pason p = Make("Ann", "Swordsman", 1, 10, 20);
     p.power = StatBlock{25, 0, 7, 4, 0, 0, 0};
     p.lowered = 2;
-    vars.AddItem(1, 98);
-    shop.Refund(p, vars, items);
-    EXPECT_EQ(vars.ItemCount(1), 99);
-    EXPECT_EQ(vars.ItemCount(10), 1);
-    EXPECT_EQ(vars.ItemCount(20), 1);
-    EXPECT_EQ(vars.ItemCount(30), 2);       // atc 7 at 3 each
-    EXPECT_EQ(vars.ItemCount(31), 2);       // hp 25 at 10 each
-    EXPECT_EQ(vars.ItemCount(32), 2);       // two lowered levels
-    EXPECT_EQ(vars.Inventory().size(), 6u); // no item for def: nothing
+    vars.Roster().AddItem(1, 98);
+    shop.Refund(p, vars.Roster(), items);
+    EXPECT_EQ(vars.Roster().ItemCount(1), 99);
+    EXPECT_EQ(vars.Roster().ItemCount(10), 1);
+    EXPECT_EQ(vars.Roster().ItemCount(20), 1);
+    EXPECT_EQ(vars.Roster().ItemCount(30), 2);       // atc 7 at 3 each
+    EXPECT_EQ(vars.Roster().ItemCount(31), 2);       // hp 25 at 10 each
+    EXPECT_EQ(vars.Roster().ItemCount(32), 2);       // two lowered levels
+    EXPECT_EQ(vars.Roster().Inventory().size(), 6u); // no item for def: nothing
     EXPECT_EQ(p.wep | p.body | p.acs, 0u);
     EXPECT_EQ(p.lowered, 0);
     EXPECT_EQ(p.power, StatBlock());
@@ -320,34 +320,34 @@ TEST_F(ItemGame, RefundReturnsEquipmentAndPowerBonusesAsItems) {
     // Less than one item's worth still gives one.
     Pason small = Make("Eve", "Swordsman");
     small.power.atc = 2;
-    shop.Refund(small, vars, items);
-    EXPECT_EQ(vars.ItemCount(30), 3);
+    shop.Refund(small, vars.Roster(), items);
+    EXPECT_EQ(vars.Roster().ItemCount(30), 3);
 }
 
 TEST_F(ItemGame, InventoryAndBuyingKeepCountsWithinTheCap) {
-    EXPECT_EQ(vars.AddItem(1, 150), 99);
-    EXPECT_EQ(vars.AddItem(1, 1), 0);
-    EXPECT_EQ(vars.AddItem(2, 0), 0);
-    EXPECT_EQ(vars.AddItem(2, -4), 0);
-    EXPECT_EQ(vars.AddItem(0, 1), 0);
-    EXPECT_EQ(vars.ItemCount(2), 0);
-    EXPECT_TRUE(vars.TakeItem(1));
-    EXPECT_EQ(vars.ItemCount(1), 98);
-    EXPECT_FALSE(vars.TakeItem(2));
+    EXPECT_EQ(vars.Roster().AddItem(1, 150), 99);
+    EXPECT_EQ(vars.Roster().AddItem(1, 1), 0);
+    EXPECT_EQ(vars.Roster().AddItem(2, 0), 0);
+    EXPECT_EQ(vars.Roster().AddItem(2, -4), 0);
+    EXPECT_EQ(vars.Roster().AddItem(0, 1), 0);
+    EXPECT_EQ(vars.Roster().ItemCount(2), 0);
+    EXPECT_TRUE(vars.Roster().TakeItem(1));
+    EXPECT_EQ(vars.Roster().ItemCount(1), 98);
+    EXPECT_FALSE(vars.Roster().TakeItem(2));
 
     // Buying pays only for the pieces the inventory takes.
-    vars.AddMoney(10000);
-    EXPECT_EQ(shop.Buy(vars, items, 1, 5), 1);
-    EXPECT_EQ(vars.Money(), 10000 - 100);
-    EXPECT_EQ(shop.Buy(vars, items, 1, 5), 0);
-    EXPECT_EQ(vars.Money(), 10000 - 100);
+    vars.Roster().AddMoney(10000);
+    EXPECT_EQ(shop.Buy(vars.Roster(), items, 1, 5), 1);
+    EXPECT_EQ(vars.Roster().Money(), 10000 - 100);
+    EXPECT_EQ(shop.Buy(vars.Roster(), items, 1, 5), 0);
+    EXPECT_EQ(vars.Roster().Money(), 10000 - 100);
     // Short of money: "poormoney", nothing changes.
-    EXPECT_EQ(shop.Buy(vars, items, 3, 20), 0);
+    EXPECT_EQ(shop.Buy(vars.Roster(), items, 3, 20), 0);
     EXPECT_EQ(recorder.messages, (std::vector<std::string>{"poormoney"}));
-    EXPECT_EQ(vars.ItemCount(3), 0);
-    EXPECT_EQ(shop.Buy(vars, items, 3, 9), 9);
-    EXPECT_EQ(vars.Money(), 900);
-    EXPECT_EQ(shop.Buy(vars, items, 999, 1), 0); // not registered
+    EXPECT_EQ(vars.Roster().ItemCount(3), 0);
+    EXPECT_EQ(shop.Buy(vars.Roster(), items, 3, 9), 9);
+    EXPECT_EQ(vars.Roster().Money(), 900);
+    EXPECT_EQ(shop.Buy(vars.Roster(), items, 999, 1), 0); // not registered
 }
 
 TEST_F(ItemGame, PersonsFromXmlWearRegisteredItemsInTheirSlots) {
@@ -365,14 +365,13 @@ TEST_F(ItemGame, PersonsFromXmlWearRegisteredItemsInTheirSlots) {
 }
 
 TEST(ItemFiles, MissingRequiredFilesReturnTheError) {
-    SetGameRoot((test::FixtureDir() / "game").string()); // a game without item files
+    test::ScopedGameRoot scopedRoot((test::FixtureDir() / "game").string()); // a game without item files
     ItemRegistry items;
     SkillRegistry skills;
     EXPECT_TRUE(Failed(items.Load("Data/TypeName.xml", "Data/Item.xml")));
     EXPECT_TRUE(Failed(items.LoadItems("Data/Item.xml")));
     EXPECT_TRUE(Failed(skills.Load("Data/Skill.xml")));
     EXPECT_EQ(items.ById(4).str, "");
-    SetGameRoot(".");
 }
 
 } // namespace

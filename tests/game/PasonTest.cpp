@@ -40,7 +40,7 @@ public:
 class Persons : public ::testing::Test {
 protected:
     void SetUp() override {
-        SetGameRoot((test::FixtureDir() / "game").string());
+        gameRoot.Set((test::FixtureDir() / "game").string());
         testing::internal::CaptureStderr();
         ASSERT_TRUE(Succeeded(jobs.Load("Data/Job.xml")));
         ASSERT_TRUE(Succeeded(pasons.Load("Data/PasonFiles.xml")));
@@ -51,7 +51,6 @@ protected:
     void TearDown() override {
         SetSystemMessageSink(nullptr);
         SetSoundSink(nullptr);
-        SetGameRoot(".");
     }
 
     PasonRules Rules() { return PasonRules{pasons, jobs, battle, &vars, &items}; }
@@ -72,6 +71,7 @@ protected:
     Items items;
     Recorder recorder;
     std::string loadErrors;
+    test::ScopedGameRoot gameRoot;
 };
 
 TEST_F(Persons, RegistryGivesIdsInOrderAndDefaultsForUnknownNames) {
@@ -418,7 +418,7 @@ TEST_F(Persons, ReadingFromXml) {
     PasonEditor otherEditor(other, Rules());
     EXPECT_FALSE(otherEditor.ReadFromXml(element));
     EXPECT_EQ(other.level, 0);
-    vars.Members()[pasons.IdOf("Hero")] = p;
+    vars.Roster().Members()[pasons.IdOf("Hero")] = p;
     EXPECT_TRUE(otherEditor.ReadFromXml(element));
     EXPECT_EQ(std::memcmp(&other, &p, sizeof p), 0);
 
@@ -431,7 +431,7 @@ TEST_F(Persons, ReadingFromXml) {
 }
 
 TEST(PasonFiles, MissingListFilesFailWithTheLoadError) {
-    SetGameRoot((test::FixtureDir() / "game").string());
+    test::ScopedGameRoot scopedRoot((test::FixtureDir() / "game").string());
     PasonRegistry pasons;
     JobRegistry jobs;
     EXPECT_TRUE(Failed(pasons.Load("Data/NoPasonFiles.xml")));
@@ -439,11 +439,10 @@ TEST(PasonFiles, MissingListFilesFailWithTheLoadError) {
     EXPECT_TRUE(Failed(pasons.Load("Data/Pason/Broken.xml")));
     EXPECT_EQ(pasons.Count(), 0u);
     EXPECT_EQ(jobs.Count(), 0u);
-    SetGameRoot(".");
 }
 
 TEST(PasonFiles, TheShippedGameLoadsCleanly) {
-    SetGameRoot((test::SourceDir() / "game").string());
+    test::ScopedGameRoot scopedRoot((test::SourceDir() / "game").string());
     PasonRegistry pasons;
     JobRegistry jobs;
     testing::internal::CaptureStderr();
@@ -462,7 +461,6 @@ TEST(PasonFiles, TheShippedGameLoadsCleanly) {
             ++main;
     }
     EXPECT_GE(main, 4u);
-    SetGameRoot(".");
 }
 
 } // namespace

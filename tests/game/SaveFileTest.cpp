@@ -78,7 +78,7 @@ std::string Snapshot(const GameVariables& v) {
     json.Int(v.BestCombo());
     json.Key("hidden");
     json.BeginArray();
-    for (const auto& [id, p] : v.HiddenMembers()) {
+    for (const auto& [id, p] : v.Roster().HiddenMembers()) {
         json.Int(id);
         json.String(p.Name());
     }
@@ -91,8 +91,7 @@ std::string Snapshot(const GameVariables& v) {
 
 class SaveFileTest : public ::testing::Test {
 protected:
-    void SetUp() override { SetGameRoot(dir.Path().string()); }
-    void TearDown() override { SetGameRoot("."); }
+    void SetUp() override { gameRoot.Set(dir.Path()); }
 
     SaveFile::PersonIdLookup Ids() const {
         return [this](std::string_view name) {
@@ -107,33 +106,36 @@ protected:
     // A game with something in every part of the file.
     void FillGame(GameVariables& v) {
         v.SetPosition("Millbrook");
-        v.AddMoney(1234);
+        v.Roster().AddMoney(1234);
         v.AddBattleTime(81.5);
         v.RaiseBestCombo(12);
-        v.Persistent().globalFlags[3] = 0x21;
+        PersistentBlock block = v.Persistent();
+        block.globalFlags[3] = 0x21;
+        v.SetPersistent(block);
         v.SetStage("Chapter 1: Smoke");
-        v.Apply("gold_seen", "", "7.5");
-        v.Apply("hero", "", "Aldric");
-        v.Apply("blank", "", "");
-        v.Apply("untouched", "=", "1"); // created empty by a comparison: not saved as a value
-        v.SetItemCount(20, 3);
-        v.SetItemCount(4, 99);
-        v.Members()[2] = Person("Aldous", "Knight", 6);
-        v.Members()[1] = Person("Aldric", "Squire", 1);
-        v.HiddenMembers()[3] = Person("Hedda", "Archer", 2);
-        v.Stock().Append("Aldric", 1, 2);
-        v.Stock().Append("Aldous", 3, 4);
+        v.Scripts().Apply("gold_seen", "", "7.5");
+        v.Scripts().Apply("hero", "", "Aldric");
+        v.Scripts().Apply("blank", "", "");
+        v.Scripts().Apply("untouched", "=", "1"); // created empty by a comparison: not saved as a value
+        v.Roster().SetItemCount(20, 3);
+        v.Roster().SetItemCount(4, 99);
+        v.Roster().Members()[2] = Person("Aldous", "Knight", 6);
+        v.Roster().Members()[1] = Person("Aldric", "Squire", 1);
+        v.Roster().HiddenMembers()[3] = Person("Hedda", "Archer", 2);
+        v.Roster().Stock().Append("Aldric", 1, 2);
+        v.Roster().Stock().Append("Aldous", 3, 4);
         Paty party;
         party.tactics = 2;
         party.escape = 25;
         party.Append("Aldric", 0.5f, -1);
         party.Append("Aldous", 1.5f, 2);
-        v.Parties().push_back(party);
-        v.Parties().push_back(Paty());
+        v.Roster().Parties().push_back(party);
+        v.Roster().Parties().push_back(Paty());
     }
 
     test::ScratchDir dir;
     std::map<std::string, int32_t> ids{{"Aldric", 1}, {"Aldous", 2}, {"Hedda", 3}, {"Wendel", 4}};
+    test::ScopedGameRoot gameRoot;
 };
 
 TEST_F(SaveFileTest, AnEmptyGameIs336BytesAndTheSaveFolderIsMadeOnTheWay) {
@@ -146,7 +148,7 @@ TEST_F(SaveFileTest, AnEmptyGameIs336BytesAndTheSaveFolderIsMadeOnTheWay) {
     ASSERT_EQ(raw.size(), 336u);
     EXPECT_EQ(raw.substr(0, 4), std::string("\x01\x01\x00\x00", 4));
 
-    v.Members()[1] = Person("Aldric", "Squire", 1);
+    v.Roster().Members()[1] = Person("Aldric", "Squire", 1);
     ASSERT_EQ(S_OK, SaveFile::Save(v, "Save/File01.Dat"));
     EXPECT_EQ(Slurp(dir / "Save" / "File01.Dat").size(), 336u + 256u);
 }
@@ -178,40 +180,42 @@ TEST_F(SaveFileTest, RoundTripReplacesTheRunningGame) {
 
     GameVariables running;
     running.SetStage("old stage");
-    running.AddMoney(5);
-    running.Apply("stale", "", "1");
-    running.SetItemCount(60, 1);
-    running.Members()[4] = Person("Wendel", "Monk", 3);
-    running.HiddenMembers()[4] = Person("Wendel", "Monk", 3);
-    running.Apply("_temp.keep", "", "1");
+    running.Roster().AddMoney(5);
+    running.Scripts().Apply("stale", "", "1");
+    running.Roster().SetItemCount(60, 1);
+    running.Roster().Members()[4] = Person("Wendel", "Monk", 3);
+    running.Roster().HiddenMembers()[4] = Person("Wendel", "Monk", 3);
+    running.Scripts().Apply("_temp.keep", "", "1");
     ASSERT_EQ(S_OK, SaveFile::Load(running, "Save/File00.Dat", Ids()));
 
     EXPECT_EQ(running.Position(), "Millbrook");
-    EXPECT_EQ(running.Money(), 1234);
+    EXPECT_EQ(running.Roster().Money(), 1234);
     EXPECT_EQ(running.BattleTime(), 81.5);
     EXPECT_EQ(running.BestCombo(), 12);
     EXPECT_EQ(running.Persistent().globalFlags[3], 0x21);
     EXPECT_EQ(running.Stage(), "Chapter 1: Smoke");
-    EXPECT_EQ(running.Variables(), (GameVariables::ValueMap{{"blank", GameValue::Text("")},
-                                                            {"gold_seen", GameValue::Number(7.5f)},
-                                                            {"hero", GameValue::Text("Aldric")}}));
-    EXPECT_EQ(running.Inventory(), (std::map<int32_t, int32_t>{{4, 99}, {20, 3}}));
-    ASSERT_EQ(running.Members().size(), 2u);
-    EXPECT_EQ(std::memcmp(&running.Members().at(2), &saved.Members().at(2), sizeof(Pason)), 0);
-    EXPECT_EQ(running.Members().at(1).Name(), "Aldric");
+    EXPECT_EQ(running.Scripts().Variables(),
+              (ScriptVariables::ValueMap{{"blank", GameValue::Text("")},
+                                         {"gold_seen", GameValue::Number(7.5f)},
+                                         {"hero", GameValue::Text("Aldric")}}));
+    EXPECT_EQ(running.Roster().Inventory(), (std::map<int32_t, int32_t>{{4, 99}, {20, 3}}));
+    ASSERT_EQ(running.Roster().Members().size(), 2u);
+    EXPECT_EQ(std::memcmp(&running.Roster().Members().at(2), &saved.Roster().Members().at(2), sizeof(Pason)),
+              0);
+    EXPECT_EQ(running.Roster().Members().at(1).Name(), "Aldric");
     // The hidden persons of the file replace those of the running game.
-    ASSERT_EQ(running.HiddenMembers().size(), 1u);
-    EXPECT_EQ(running.HiddenMembers().at(3).Name(), "Hedda");
-    ASSERT_EQ(running.Parties().size(), 2u);
-    EXPECT_EQ(running.Parties()[0].tactics, 2);
-    EXPECT_EQ(running.Parties()[0].escape, 25.0f);
-    ASSERT_EQ(running.Parties()[0].members.size(), 2u);
-    EXPECT_EQ(running.Parties()[0].members[1].Name(), "Aldous");
-    EXPECT_EQ(running.Parties()[0].members[1].x, 1.5f);
-    EXPECT_EQ(running.Parties()[1].Count(), 0);
-    EXPECT_EQ(running.Stock().Count(), 2);
+    ASSERT_EQ(running.Roster().HiddenMembers().size(), 1u);
+    EXPECT_EQ(running.Roster().HiddenMembers().at(3).Name(), "Hedda");
+    ASSERT_EQ(running.Roster().Parties().size(), 2u);
+    EXPECT_EQ(running.Roster().Parties()[0].tactics, 2);
+    EXPECT_EQ(running.Roster().Parties()[0].escape, 25.0f);
+    ASSERT_EQ(running.Roster().Parties()[0].members.size(), 2u);
+    EXPECT_EQ(running.Roster().Parties()[0].members[1].Name(), "Aldous");
+    EXPECT_EQ(running.Roster().Parties()[0].members[1].x, 1.5f);
+    EXPECT_EQ(running.Roster().Parties()[1].Count(), 0);
+    EXPECT_EQ(running.Roster().Stock().Count(), 2);
     // Temporaries are no part of a saved game.
-    EXPECT_EQ(running.Temporaries().count("keep"), 1u);
+    EXPECT_EQ(running.Scripts().Temporaries().count("keep"), 1u);
     // The store's time stamp is the file's time.
     const auto fileTime = fs::last_write_time(dir / "Save" / "File00.Dat");
     const auto sys = std::chrono::file_clock::to_sys(fileTime);
@@ -228,15 +232,15 @@ TEST_F(SaveFileTest, RoundTripReplacesTheRunningGame) {
 
 TEST_F(SaveFileTest, AFileWithoutAStageKeepsTheStageAndAnEmptyHiddenListClearsTheHiddenPersons) {
     GameVariables saved;
-    saved.AddMoney(10);
+    saved.Roster().AddMoney(10);
     ASSERT_EQ(S_OK, SaveFile::Save(saved, "Save/File00.Dat"));
     GameVariables running;
     running.SetStage("before");
-    running.HiddenMembers()[3] = Person("Hedda", "Archer", 2);
+    running.Roster().HiddenMembers()[3] = Person("Hedda", "Archer", 2);
     ASSERT_EQ(S_OK, SaveFile::Load(running, "Save/File00.Dat", Ids()));
-    EXPECT_EQ(running.Money(), 10);
+    EXPECT_EQ(running.Roster().Money(), 10);
     EXPECT_EQ(running.Stage(), "before");
-    EXPECT_TRUE(running.HiddenMembers().empty());
+    EXPECT_TRUE(running.Roster().HiddenMembers().empty());
 }
 
 // Version 1.0: parties as eight fixed entries, empty ones counting as no member.
@@ -265,16 +269,16 @@ TEST_F(SaveFileTest, ReadsVersion10AndOlderFilesInTheLayoutOfTheirVersion) {
     GameVariables v;
     ASSERT_EQ(S_OK, SaveFile::Load(v, "Save/File00.Dat", Ids()));
     EXPECT_EQ(v.Position(), "Old Mill");
-    EXPECT_EQ(v.Money(), 77);
+    EXPECT_EQ(v.Roster().Money(), 77);
     EXPECT_EQ(v.Stage(), "Old times");
-    EXPECT_EQ(v.GetValue("n"), GameValue::Number(2.0f));
-    EXPECT_EQ(v.ItemCount(10), 5);
-    EXPECT_EQ(v.Stock().members.size(), 1u);
-    ASSERT_EQ(v.Parties().size(), 1u);
-    EXPECT_EQ(v.Parties()[0].tactics, 3);
-    EXPECT_EQ(v.Parties()[0].members.size(), 2u);
-    EXPECT_EQ(v.Parties()[0].members[1].Name(), "Aldous");
-    EXPECT_EQ(v.Members().at(2).level, 7);
+    EXPECT_EQ(v.Scripts().GetValue("n"), GameValue::Number(2.0f));
+    EXPECT_EQ(v.Roster().ItemCount(10), 5);
+    EXPECT_EQ(v.Roster().Stock().members.size(), 1u);
+    ASSERT_EQ(v.Roster().Parties().size(), 1u);
+    EXPECT_EQ(v.Roster().Parties()[0].tactics, 3);
+    EXPECT_EQ(v.Roster().Parties()[0].members.size(), 2u);
+    EXPECT_EQ(v.Roster().Parties()[0].members[1].Name(), "Aldous");
+    EXPECT_EQ(v.Roster().Members().at(2).level, 7);
 
     // A 0.9 file is read with the 1.1 layout.
     GameVariables saved;
@@ -286,8 +290,8 @@ TEST_F(SaveFileTest, ReadsVersion10AndOlderFilesInTheLayoutOfTheirVersion) {
     Write("Save/File02.Dat", raw);
     GameVariables old;
     ASSERT_EQ(S_OK, SaveFile::Load(old, "Save/File02.Dat", Ids()));
-    EXPECT_EQ(old.Parties().size(), 2u);
-    EXPECT_EQ(old.HiddenMembers().size(), 1u);
+    EXPECT_EQ(old.Roster().Parties().size(), 2u);
+    EXPECT_EQ(old.Roster().HiddenMembers().size(), 1u);
 }
 
 TEST_F(SaveFileTest, BadFilesLoadNothingAndLeaveTheRunningGameUntouched) {
@@ -298,10 +302,10 @@ TEST_F(SaveFileTest, BadFilesLoadNothingAndLeaveTheRunningGameUntouched) {
 
     GameVariables running;
     running.SetStage("running");
-    running.AddMoney(42);
-    running.Apply("mine", "", "x");
-    running.Members()[4] = Person("Wendel", "Monk", 3);
-    running.HiddenMembers()[3] = Person("Hedda", "Archer", 2);
+    running.Roster().AddMoney(42);
+    running.Scripts().Apply("mine", "", "x");
+    running.Roster().Members()[4] = Person("Wendel", "Monk", 3);
+    running.Roster().HiddenMembers()[3] = Person("Hedda", "Archer", 2);
     const std::string before = Snapshot(running);
 
     // Offsets in the good file: the stage length, the variable count, the item count after them.
@@ -353,7 +357,7 @@ TEST_F(SaveFileTest, BadFilesLoadNothingAndLeaveTheRunningGameUntouched) {
     EXPECT_EQ(Snapshot(running), before);
     EXPECT_NE(S_OK, SaveFile::Load(running, "Save/File09.Dat", Ids())); // missing
     EXPECT_EQ(S_OK, SaveFile::Load(running, "Save/File00.Dat", Ids()));
-    EXPECT_EQ(running.Money(), 1234);
+    EXPECT_EQ(running.Roster().Money(), 1234);
 }
 
 TEST_F(SaveFileTest, ItemCountsAreClampedTextFieldsBoundedAndUnknownPersonsLeftOut) {
@@ -379,13 +383,13 @@ TEST_F(SaveFileTest, ItemCountsAreClampedTextFieldsBoundedAndUnknownPersonsLeftO
 
     GameVariables v;
     ASSERT_EQ(S_OK, SaveFile::Load(v, "Save/File00.Dat", Ids()));
-    EXPECT_EQ(v.Inventory(), (std::map<int32_t, int32_t>{{1, 1}, {2, 99}, {3, 1}}));
-    EXPECT_EQ(v.Money(), GameVariables::MaxMoney);
+    EXPECT_EQ(v.Roster().Inventory(), (std::map<int32_t, int32_t>{{1, 1}, {2, 99}, {3, 1}}));
+    EXPECT_EQ(v.Roster().Money(), RosterState::MaxMoney);
     EXPECT_EQ(v.Position(), std::string(15, 'P'));
-    EXPECT_EQ(v.Stock().members.at(0).Name(), std::string(15, 'M'));
-    EXPECT_EQ(v.Stock().members.at(0).name[15], '\0');
-    ASSERT_EQ(v.Members().size(), 1u); // the unregistered person is left out
-    const Pason& read = v.Members().at(1);
+    EXPECT_EQ(v.Roster().Stock().members.at(0).Name(), std::string(15, 'M'));
+    EXPECT_EQ(v.Roster().Stock().members.at(0).name[15], '\0');
+    ASSERT_EQ(v.Roster().Members().size(), 1u); // the unregistered person is left out
+    const Pason& read = v.Roster().Members().at(1);
     EXPECT_EQ(read.JobName(), std::string(15, 'J'));
     EXPECT_EQ(read.job[15], '\0');
     EXPECT_EQ(read.skills[0].name[15], '\0');
@@ -396,7 +400,7 @@ TEST_F(SaveFileTest, AFailedWriteLeavesTheOldSlot) {
     const fs::path target = dir.Write("Save/File00.Dat", old);
     GameVariables big;
     for (int32_t i = 1; i <= 200; ++i)
-        big.Members()[i] = Person("Somebody", "Squire", 1);
+        big.Roster().Members()[i] = Person("Somebody", "Squire", 1);
 
     rlimit saved{};
     ASSERT_EQ(0, ::getrlimit(RLIMIT_FSIZE, &saved));
@@ -413,7 +417,7 @@ TEST_F(SaveFileTest, AFailedWriteLeavesTheOldSlot) {
     EXPECT_EQ(std::distance(fs::directory_iterator(dir / "Save"), fs::directory_iterator()), 1);
 
     // A folder in the way of the slot's folder: the save fails and nothing is written.
-    SetGameRoot((dir / "Save" / "File00.Dat").string());
+    test::ScopedGameRoot scopedRoot((dir / "Save" / "File00.Dat").string());
     EXPECT_TRUE(Failed(SaveFile::Save(big, "Save/File00.Dat")));
     EXPECT_EQ(Slurp(target), old);
 }

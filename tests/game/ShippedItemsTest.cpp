@@ -21,7 +21,7 @@ namespace {
 // The shipped game's catalogues fit together: every name an item, job or person gives is registered,
 // and every job can be handed a default weapon and wear something sold.
 TEST(ShippedGame, ItemsSkillsJobsAndFormationsFitTogether) {
-    SetGameRoot((test::SourceDir() / "game").string());
+    test::ScopedGameRoot scopedRoot((test::SourceDir() / "game").string());
     testing::internal::CaptureStderr();
     SkillRegistry skills;
     ItemRegistry items;
@@ -65,7 +65,7 @@ TEST(ShippedGame, ItemsSkillsJobsAndFormationsFitTogether) {
     BattleSettings battle;
     GameVariables vars;
     ASSERT_TRUE(Succeeded(system.SelectNode("GameData", section)));
-    vars.ReadSettings(section);
+    vars.Roster().ReadSettings(section);
     PasonRules rules{pasons, jobs, battle, &vars, &items};
     shop.SetForSale({1, 2, 10, 20, 30, 40, 60, 61, 63, 64}, items);
     for (const auto& [name, job] : jobs.All()) {
@@ -81,8 +81,7 @@ TEST(ShippedGame, ItemsSkillsJobsAndFormationsFitTogether) {
     }
     EXPECT_NE(formations.Army("line"), nullptr);
     for (const auto& [name, slots] : formations.Armies())
-        EXPECT_GE(static_cast<int32_t>(slots.size()), vars.MaxPaty()) << name;
-    SetGameRoot(".");
+        EXPECT_GE(static_cast<int32_t>(slots.size()), vars.Roster().MaxPaty()) << name;
 }
 
 } // namespace

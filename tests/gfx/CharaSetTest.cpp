@@ -24,9 +24,8 @@ class CharaSetTest : public ::testing::Test {
 protected:
     void SetUp() override {
         TextureFormatRule::Set(TextureFormatRule{});
-        SetGameRoot((test::FixtureDir() / "gfx" / "chara").string());
+        gameRoot.Set((test::FixtureDir() / "gfx" / "chara").string());
     }
-    void TearDown() override { SetGameRoot("."); }
 
     // A set from `body` (the Action elements) over Duo's planes.
     Ref<CharaSet> FromText(const std::string& body,
@@ -57,6 +56,7 @@ protected:
     TextureCache textures{&device};
     PlaneFileCache planeFiles{&textures};
     CharaActionTable actions;
+    test::ScopedGameRoot gameRoot;
 };
 
 TEST_F(CharaSetTest, PosesFollowTheirChains) {
@@ -265,7 +265,7 @@ TEST_F(CharaSetTest, CacheLoadsSetsOnceAndMissingOnesFail) {
 // Every set the game ships loads without a skipped part and resolves every pose.
 TEST_F(CharaSetTest, ShippedSetsLoad) {
     const std::filesystem::path game = test::SourceDir() / "game";
-    SetGameRoot(game.string());
+    test::ScopedGameRoot scopedRoot(game.string());
     CharaCache cache{Sources()};
     int sets = 0;
     for (const auto& entry : std::filesystem::directory_iterator(game / "Tex" / "Chara")) {

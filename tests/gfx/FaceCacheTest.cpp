@@ -19,9 +19,8 @@ class FaceCacheTest : public ::testing::Test {
 protected:
     void SetUp() override {
         TextureFormatRule::Set(TextureFormatRule{});
-        SetGameRoot((test::FixtureDir() / "ui" / "faces").string());
+        gameRoot.Set((test::FixtureDir() / "ui" / "faces").string());
     }
-    void TearDown() override { SetGameRoot("."); }
 
     static std::array<int32_t, 4> Box(const TextureRegion& r) { return {r.x, r.y, r.w, r.h}; }
 
@@ -29,6 +28,7 @@ protected:
     TextureCache textures{&device};
     PlaneFileCache planeFiles{&textures};
     FaceCache faces{PlaneSources{&textures, &planeFiles}};
+    test::ScopedGameRoot gameRoot;
 };
 
 TEST_F(FaceCacheTest, FaceNamesPickTheExpressionOrTheDefault) {
@@ -60,7 +60,7 @@ TEST_F(FaceCacheTest, MissingSetsStayEnteredUntilCleared) {
 
     // The set appears on disk: still not read again, the miss is remembered.
     test::ScratchDir dir;
-    SetGameRoot(dir.Path().string());
+    test::ScopedGameRoot scopedRoot(dir.Path().string());
     dir.Write("Tex/Face/Nobody.xml", R"(<Planes><File path="Tex/Face/Hero.png">
         <Plane name="default" x="0" y="0" w="24" h="24"/></File></Planes>)");
     std::filesystem::copy_file(test::FixtureDir() / "ui/faces/Tex/Face/Hero.png",
@@ -74,7 +74,7 @@ TEST_F(FaceCacheTest, MissingSetsStayEnteredUntilCleared) {
 
 TEST_F(FaceCacheTest, ABrokenSetFileGivesNoFace) {
     test::ScratchDir dir;
-    SetGameRoot(dir.Path().string());
+    test::ScopedGameRoot scopedRoot(dir.Path().string());
     dir.Write("Tex/Face/Broken.xml", "<Planes><File path=");
     dir.Write("Tex/Face/NoImage.xml", R"(<Planes><File path="Tex/Face/missing.png">
         <Plane name="default" x="0" y="0" w="24" h="24"/></File></Planes>)");

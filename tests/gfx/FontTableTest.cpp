@@ -80,14 +80,14 @@ protected:
 class FontTableTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        SetGameRoot(test::FixtureDir().string());
+        gameRoot.Set(test::FixtureDir().string());
         device.Resize(320, 240);
         ASSERT_EQ(fonts.Load(&device, "gfx2d/Fonts.xml"), S_OK);
     }
-    void TearDown() override { SetGameRoot("."); }
 
     GraphicsDevice device;
     FontTable fonts;
+    test::ScopedGameRoot gameRoot;
 };
 
 TEST_F(FontTableTest, LoadKeepsNamedDefinitionsAndSkipsIncompleteOnes) {
@@ -281,7 +281,7 @@ TEST(GlyphAtlasTest, OutlinesCombineTheFourShiftedCopies) {
 }
 
 TEST(ShippedFontsTest, TheGameDefinesEveryFontTheWindowsName) {
-    SetGameRoot((test::SourceDir() / "game").string());
+    test::ScopedGameRoot scopedRoot((test::SourceDir() / "game").string());
     GraphicsDevice device;
     FontTable fonts;
     ASSERT_EQ(fonts.Load(&device), S_OK); // system/Fonts.xml, whatever the folder's case
@@ -293,7 +293,6 @@ TEST(ShippedFontsTest, TheGameDefinesEveryFontTheWindowsName) {
         EXPECT_TRUE(font->FamilyMatched()) << name << " " << font->Definition().faceName;
         EXPECT_EQ(font->FaceHeight(), font->LineHeight()) << name;
     }
-    SetGameRoot(".");
 }
 
 } // namespace

@@ -15,7 +15,7 @@ namespace {
 class PlaneListTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        SetGameRoot(dir.Path().string());
+        gameRoot.Set(dir.Path().string());
         TextureFormatRule::Set(TextureFormatRule{});
         ASSERT_TRUE(test::WriteImage(dir / "Tex/a.png", 64, 32, [](int, int) { return 0xFF0000FFu; }));
         ASSERT_TRUE(test::WriteImage(dir / "Tex/b.png", 16, 16, [](int, int) { return 0x00FF00FFu; }));
@@ -29,13 +29,13 @@ protected:
             <File path="Tex/b.png"><Plane name="white" x="2" y="3" w="4" h="5"/></File>
           </Planes>)");
     }
-    void TearDown() override { SetGameRoot("."); }
 
     test::ScratchDir dir;
     GraphicsDevice device;
     TextureCache textures{&device};
     PlaneFileCache planeFiles{&textures};
     PlaneSources sources{&textures, &planeFiles};
+    test::ScopedGameRoot gameRoot;
 };
 
 TEST_F(PlaneListTest, ReadsPlanesWithTheirFileTexture) {
@@ -161,7 +161,7 @@ TEST_F(PlaneListTest, FilesThatIncludeThemselvesFail) {
 }
 
 TEST(SystemPlanes, TheShippedFileLoads) {
-    SetGameRoot((test::SourceDir() / "game").string());
+    test::ScopedGameRoot scopedRoot((test::SourceDir() / "game").string());
     GraphicsDevice device;
     TextureCache textures(&device);
     PlaneFileCache planeFiles(&textures);
@@ -175,7 +175,6 @@ TEST(SystemPlanes, TheShippedFileLoads) {
         EXPECT_LE(r.x + r.w, r.texture->Width()) << name;
         EXPECT_LE(r.y + r.h, r.texture->Height()) << name;
     }
-    SetGameRoot(".");
 }
 
 } // namespace

@@ -30,9 +30,8 @@ protected:
     void SetUp() override {
         TextureFormatRule::Set(TextureFormatRule{});
         ASSERT_TRUE(test::WriteImage(scratch / "Tex/t.png", 4, 4, [](int, int) { return 0xFFFFFFFFu; }));
-        SetGameRoot(scratch.Path().string());
+        gameRoot.Set(scratch.Path().string());
     }
-    void TearDown() override { SetGameRoot("."); }
 
     void WriteModel(const std::string& name, const std::string& body, const std::string& tex = "Tex/t.png") {
         scratch.Write("Poly/" + name + ".xml", "<Model tex=\"" + tex + "\">" + body + "</Model>");
@@ -61,6 +60,7 @@ protected:
     test::ScratchDir scratch;
     GraphicsDevice device;
     TextureCache textures{&device};
+    test::ScopedGameRoot gameRoot;
 };
 
 const std::string kQuad =
@@ -315,7 +315,7 @@ TEST_F(PolyModelTest, TheModelCacheNumbersItsNames) {
 // Every model the game ships reads from its XML, with something to draw in every part.
 TEST_F(PolyModelTest, ShippedModelsLoad) {
     const fs::path game = test::SourceDir() / "game";
-    SetGameRoot(game.string());
+    test::ScopedGameRoot scopedRoot(game.string());
     int models = 0;
     for (const auto& entry : fs::directory_iterator(game / "Poly")) {
         if (entry.path().extension() != ".xml")

@@ -18,7 +18,7 @@ namespace {
 class TextureTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        SetGameRoot(dir.Path().string());
+        gameRoot.Set(dir.Path().string());
         TextureFormatRule::Set(TextureFormatRule{});
         // 4 x 2: red, green, blue, half-transparent white on the top row; black below.
         ASSERT_TRUE(test::WriteImage(dir / "Tex/small.png", 4, 2, [](int x, int y) {
@@ -27,10 +27,7 @@ protected:
         }));
         ASSERT_TRUE(test::WriteImage(dir / "Tex/wide.png", 300, 120, [](int, int) { return 0x336699FFu; }));
     }
-    void TearDown() override {
-        TextureFormatRule::Set(TextureFormatRule{});
-        SetGameRoot(".");
-    }
+    void TearDown() override { TextureFormatRule::Set(TextureFormatRule{}); }
     void SquareTextures() {
         TextureFormatRule rule;
         rule.squareTexturesOnly = true;
@@ -39,6 +36,7 @@ protected:
 
     test::ScratchDir dir;
     GraphicsDevice device;
+    test::ScopedGameRoot gameRoot;
 };
 
 TEST_F(TextureTest, LoadsImagesAtTheirOwnSize) {

@@ -150,7 +150,7 @@ TEST_F(CanvasDrawTest, TheColourKeyPathDrawsWhiteAsGreyAndKeysOutTheRest) {
     TextureFormatRule::Set(rule);
 
     test::ScratchDir dir;
-    SetGameRoot(test::SourceDir().string() + "/game");
+    test::ScopedGameRoot scopedRoot(test::SourceDir().string() + "/game");
     TextureCache cache(&device);
     Texture window;
     ASSERT_EQ(window.CreateBlank(&device, 64, 32), S_OK);
@@ -167,7 +167,6 @@ TEST_F(CanvasDrawTest, TheColourKeyPathDrawsWhiteAsGreyAndKeysOutTheRest) {
         ASSERT_EQ(canvas.End(), S_OK);
     }
     fonts.ReleaseFonts();
-    SetGameRoot(".");
     std::vector<uint8_t> rgba;
     ASSERT_EQ(ReadTexturePixels(*window.Get(), rgba), S_OK);
     // 0.9375 of white is 0xEF and stays; the untouched white around it becomes transparent black.

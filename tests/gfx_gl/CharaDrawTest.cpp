@@ -24,7 +24,7 @@ class CharaDrawTest : public ::testing::Test {
 protected:
     void SetUp() override {
         TextureFormatRule::Set(TextureFormatRule{});
-        SetGameRoot((test::FixtureDir() / "gfx" / "chara").string());
+        gameRoot.Set((test::FixtureDir() / "gfx" / "chara").string());
         ASSERT_TRUE(InitVideo());
         ASSERT_TRUE(Succeeded(window.Create("test", 160, 120, false)));
         ASSERT_TRUE(Succeeded(adapter.Create()));
@@ -36,7 +36,6 @@ protected:
         device.SetTextureStageState(TextureStageState::MinFilter, TextureFilter::Point);
     }
     void TearDown() override {
-        SetGameRoot(".");
         device.Destroy();
         window.Destroy();
     }
@@ -63,6 +62,7 @@ protected:
     TextureCache textures{&device};
     PlaneFileCache planeFiles{&textures};
     CharaCache charas{PlaneSources{&textures, &planeFiles}};
+    test::ScopedGameRoot gameRoot;
 };
 
 TEST_F(CharaDrawTest, FramesStandOnTheirBottomCentreAndMirror) {

@@ -28,9 +28,8 @@ protected:
         ASSERT_TRUE(Succeeded(device.Create(adapter, window.Handle())));
         ASSERT_TRUE(Succeeded(device.ApplyCaps(device.QueryCaps())));
         device.SetClearColour(0xFF0000FF);
-        SetGameRoot(test::FixtureDir().string());
+        gameRoot.Set(test::FixtureDir().string());
         ASSERT_EQ(fonts.Load(&device, "gfx2d/Fonts.xml"), S_OK);
-        SetGameRoot(".");
     }
     void TearDown() override {
         fonts.ReleaseFonts();
@@ -64,6 +63,7 @@ protected:
     DisplayAdapter adapter;
     GraphicsDevice device;
     FontTable fonts;
+    test::ScopedGameRoot gameRoot;
 };
 
 TEST_F(FontDrawTest, OutlinedWhiteTextHasBlackAroundWhite) {

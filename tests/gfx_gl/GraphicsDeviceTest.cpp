@@ -63,9 +63,18 @@ TEST_F(DeviceTest, ClearsToTheBackColourAndWritesScreenshots) {
     char magic[8] = {};
     in.read(magic, 8);
     EXPECT_EQ(std::string(magic + 1, 3), "PNG");
-    EXPECT_FALSE(std::filesystem::exists(shot + ".tmp"));
-    // A screenshot into a folder that does not exist fails and leaves nothing behind.
+    // Nothing but the picture is left in the folder.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1);
+    // A screenshot into a folder that does not exist fails and leaves nothing behind; a folder in
+    // the way of the picture is refused and stays.
+    testing::internal::CaptureStderr();
     EXPECT_TRUE(Failed(device.SaveScreenshot((dir / "no/such/shot.png").string())));
+    std::filesystem::create_directories(dir / "folder.png");
+    EXPECT_TRUE(Failed(device.SaveScreenshot((dir / "folder.png").string())));
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find((dir / "folder.png").string() + ": is a folder"), std::string::npos) << err;
+    EXPECT_TRUE(std::filesystem::is_directory(dir / "folder.png"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 2);
     EXPECT_TRUE(Succeeded(device.EndFrame()));
 
     device.Resize(200, 100);

@@ -33,7 +33,7 @@ protected:
             "<V x=\"-8\" y=\"-4\" z=\"0\"/><V x=\"-2\" y=\"-4\" z=\"0\"/><V x=\"-5\" y=\"4\" z=\"0\"/>"
             "<V x=\"2\" y=\"-4\" z=\"0\"/><V x=\"8\" y=\"-4\" z=\"0\"/><V x=\"5\" y=\"4\" z=\"0\"/>"
             "<I a=\"0\" b=\"2\" c=\"1\"/><I a=\"3\" b=\"4\" c=\"5\"/></Poly></Model>");
-        SetGameRoot(scratch.Path().string());
+        gameRoot.Set(scratch.Path().string());
         ASSERT_TRUE(InitVideo());
         ASSERT_TRUE(Succeeded(window.Create("test", 160, 120, false)));
         ASSERT_TRUE(Succeeded(adapter.Create()));
@@ -50,7 +50,6 @@ protected:
         device.LightEnable(true);
     }
     void TearDown() override {
-        SetGameRoot(".");
         device.Destroy();
         window.Destroy();
     }
@@ -75,6 +74,7 @@ protected:
     DisplayAdapter adapter;
     GraphicsDevice device;
     TextureCache textures{&device};
+    test::ScopedGameRoot gameRoot;
 };
 
 TEST_F(PolyModelDrawTest, FacesAreLitByTheirOwnNormalAndTheStateIsRestored) {

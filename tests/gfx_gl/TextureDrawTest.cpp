@@ -27,7 +27,7 @@ struct ColourVertex {
 class TextureDrawTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        SetGameRoot(dir.Path().string());
+        gameRoot.Set(dir.Path().string());
         TextureFormatRule::Set(TextureFormatRule{});
         ASSERT_TRUE(InitVideo());
         ASSERT_TRUE(Succeeded(window.Create("test", 320, 240, false)));
@@ -51,7 +51,6 @@ protected:
     void TearDown() override {
         device.Destroy();
         window.Destroy();
-        SetGameRoot(".");
     }
     void Pixels(int w, int h) {
         device.SetTransform(TransformState::World, MatrixScaling(1.0f / w, 1.0f / h, 1));
@@ -76,6 +75,7 @@ protected:
     PlatformWindow window;
     DisplayAdapter adapter;
     GraphicsDevice device;
+    test::ScopedGameRoot gameRoot;
 };
 
 TEST_F(TextureDrawTest, ImagesDrawUprightAndComeBackFromMemory) {

@@ -31,7 +31,7 @@ protected:
   <File name="broken" path="Sound/broken.mid" vol="-2000" loop_s="768"/>
   <File name="nopath" vol="-100"/>
 </BGMDefine>)");
-        SetGameRoot(dir.Path().string());
+        gameRoot.Set(dir.Path().string());
         BgmPlayer::Options options;
         options.deviceName = GetParam().device;
         options.silent = GetParam().silent;
@@ -44,6 +44,7 @@ protected:
     ScratchDir dir;
     BgmPlayer music;
     bool sounding = false;
+    test::ScopedGameRoot gameRoot;
 };
 
 TEST_P(BgmPlayerTest, TheSameTrackGoesOnAndStopThenPlayRestartsIt) {
@@ -131,7 +132,7 @@ TEST(BgmPlayerThread, RendersAheadWithoutTheFrameLoop) {
     ScratchDir dir;
     dir.Write("Sound/long.mid", FourNotes()); // 2 s: no repeat within the test
     dir.Write("System/BGMDefine.xml", R"(<BGMDefine><File name="long" path="Sound/long.mid"/></BGMDefine>)");
-    SetGameRoot(dir.Path().string());
+    test::ScopedGameRoot scopedRoot(dir.Path().string());
     BgmPlayer music;
     ASSERT_EQ(music.Init(), S_OK);
     ASSERT_TRUE(music.IsSounding()) << "run with ALSOFT_DRIVERS=null and timgm6mb-soundfont";
@@ -144,7 +145,7 @@ TEST(BgmPlayerThread, RendersAheadWithoutTheFrameLoop) {
 }
 
 TEST(BgmPlayerShipped, EveryTrackOfTheGameLoadsAndWorldIsDefined) {
-    SetGameRoot((SourceDir() / "game").string());
+    test::ScopedGameRoot scopedRoot((SourceDir() / "game").string());
     BgmPlayer music;
     BgmPlayer::Options options;
     options.deviceName = "banneret-no-such-device"; // the files are the point here

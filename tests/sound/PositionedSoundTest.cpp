@@ -33,7 +33,7 @@ constexpr const char* ChildTest = "PositionedSoundChild.DISABLED_PlaysToTheRight
 TEST(PositionedSoundChild, DISABLED_PlaysToTheRight) {
     const char* game = std::getenv("BANNERET_WAVE_GAME");
     ASSERT_NE(game, nullptr);
-    SetGameRoot(game);
+    test::ScopedGameRoot scopedRoot(game);
     SoundEffects sounds;
     ASSERT_EQ(sounds.Init(), S_OK);
     ASSERT_FALSE(sounds.IsSilent());

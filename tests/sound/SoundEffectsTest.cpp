@@ -39,7 +39,7 @@ protected:
   <File name="broken" path="Sound/broken.wav"/>
   <File name="nofile" path="Sound/none.wav"/>
 </WaveDefine>)");
-        SetGameRoot(dir.Path().string());
+        gameRoot.Set(dir.Path().string());
         sounds.SetTickSource([this] { return now; });
         ASSERT_EQ(sounds.Init(GetParam().device, GetParam().silent), S_OK);
         if (GetParam().Sounds())
@@ -51,6 +51,7 @@ protected:
     ScratchDir dir;
     uint32_t now = 5000;
     SoundEffects sounds;
+    test::ScopedGameRoot gameRoot;
 };
 
 TEST_P(SoundEffectsTest, StartIntervalGatesRepeatsAndASecondCopyGetsItsOwnVoice) {
@@ -158,7 +159,7 @@ INSTANTIATE_TEST_SUITE_P(Devices, SoundEffectsTest, ::testing::ValuesIn(Outputs)
                          [](const auto& info) { return std::string(info.param.label); });
 
 TEST(SoundEffectsShipped, EveryDefinedEffectOfTheGameLoads) {
-    SetGameRoot((SourceDir() / "game").string());
+    test::ScopedGameRoot scopedRoot((SourceDir() / "game").string());
     SoundEffects sounds;
     ASSERT_EQ(sounds.Init(), S_OK);
     XmlNode root;

@@ -2,6 +2,7 @@
 // Small WAV and MIDI files built byte by byte for the sound tests.
 #include <cmath>
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,10 @@ struct Output {
 
     bool Sounds() const { return device[0] == '\0' && !silent; }
 };
+// Test names and failures show the output's label.
+inline void PrintTo(const Output& output, std::ostream* os) {
+    *os << output.label;
+}
 inline constexpr Output Outputs[] = {
     {"", false, "Null"}, {"banneret-no-such-device", false, "Silent"}, {"", true, "Muted"}};
 

@@ -16,7 +16,7 @@ TEST(WaveCache, LoadsOnAMissKeepsOneMasterAndOutlivesClear) {
     ScratchDir dir;
     dir.Write("Sound/a.wav", MakeWave());
     dir.Write("Sound/bad.wav", MakeWave().substr(0, 40));
-    SetGameRoot(dir.Path().string());
+    test::ScopedGameRoot scopedRoot(dir.Path().string());
     WaveCache cache;
     cache.SetDevice(AudioDevice::Acquire());
 

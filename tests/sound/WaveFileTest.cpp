@@ -97,7 +97,7 @@ TEST(WaveFile, DropsAPartialFrameAndReadsThroughThePathResolver) {
     WaveShape stereo{1, 2, 22050, 16, -1, 10};
     std::string samples = WaveSamples(stereo);
     dir.Write("Sound/Se/Odd.wav", RiffWave(FmtChunk(stereo) + DataChunk(samples + "xy")));
-    SetGameRoot(dir.Path().string());
+    test::ScopedGameRoot scopedRoot(dir.Path().string());
     WaveFormat format;
     std::vector<uint8_t> out;
     ASSERT_EQ(WaveFile::Read("sound\\se\\odd.wav", format, out), S_OK);

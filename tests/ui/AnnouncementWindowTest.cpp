@@ -272,10 +272,11 @@ TEST(OverlayElement, TagsNeedAPictureOrATextAndTheOverlayNeedsATag) {
 }
 
 TEST(ItemHelp, ShowsTheItemsDescriptionUnderItsNameAndKeepsItShown) {
-    SetGameRoot((test::SourceDir() / "game").string());
     ItemRegistry items;
-    ASSERT_TRUE(Succeeded(items.Load("Data/TypeName.xml", "Data/Item.xml")));
-    SetGameRoot(".");
+    {
+        test::ScopedGameRoot scopedRoot(test::SourceDir() / "game");
+        ASSERT_TRUE(Succeeded(items.Load("Data/TypeName.xml", "Data/Item.xml")));
+    }
     GameWindowManager manager;
     const Rect anchor{10, 10, 50, 30};
     EXPECT_FALSE(manager.ShowItemHelp(1, anchor)); // no catalogue

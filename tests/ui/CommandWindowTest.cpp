@@ -28,9 +28,9 @@ struct CommandWindowTest : ::testing::Test {
         EXPECT_EQ(WindowDef::LoadFile((test::FixtureDir() / "ui" / "command" / "WindowDefine.xml").string(),
                                       manager.Definitions()),
                   S_OK);
-        vars.Apply("menu_title", "", "Town");
-        vars.Apply("caption", "", "Inn");
-        vars.Apply("target", "", "north");
+        vars.Scripts().Apply("menu_title", "", "Town");
+        vars.Scripts().Apply("caption", "", "Inn");
+        vars.Scripts().Apply("target", "", "north");
         InstallHost(&vars);
     }
     ~CommandWindowTest() override { manager.ClearAll(); }
@@ -133,8 +133,8 @@ TEST_F(CommandWindowTest, OnlyClickableEnabledItemsAreHotAndTheEarlierOneWins) {
     // Flags decide when the window is built: with "shown" set and "blocked" set, a new menu shows the
     // hidden item and drops "Both".
     manager.ClearAll();
-    vars.SetFlag("shown", true);
-    vars.SetFlag("blocked", true);
+    vars.Flags().SetFlag("shown", true);
+    vars.Flags().SetFlag("blocked", true);
     ASSERT_TRUE(manager.OpenCommandWindow("menu"));
     menu = Front();
     EXPECT_EQ(menu->GetHotRect(manager, 120, 48), (Rect{100, 40, 180, 56}));
@@ -208,7 +208,7 @@ TEST_F(CommandWindowTest, ReopeningByNameOnlyBringsToTheFront) {
     CommandWindow* menu = Front();
     ASSERT_TRUE(manager.OpenCommandWindow("locked"));
     ASSERT_NE(Front(), menu);
-    vars.Apply("caption", "", "Tavern");
+    vars.Scripts().Apply("caption", "", "Tavern");
     ASSERT_TRUE(manager.OpenCommandWindow("menu"));
     EXPECT_EQ(manager.WindowCount(), 2);
     EXPECT_EQ(Front(), menu);

@@ -27,7 +27,7 @@ protected:
     void SetUp() override {
         ShopGame::SetUp();
         shop.SetForSale({1, 3, 10, 50}, items); // Knife 100, Great Sword 1000; Shirt 40; Pebble 7
-        vars.AddMoney(1000);
+        vars.Roster().AddMoney(1000);
         ASSERT_TRUE(windows.OpenWindowByType("ShopList", "", true));
         list = Find<ShopListWindow>("ShopList");
         ASSERT_NE(list, nullptr);
@@ -89,8 +89,8 @@ TEST_F(ShopWindowTest, AcceptingPaysAndAddsThePiecesThenCloses) {
     Click(ShopRowX, RowY0);
     ASSERT_EQ(Buy()->Count(), 3);
     EXPECT_TRUE(Click(AcceptX, AcceptY));
-    EXPECT_EQ(vars.Money(), 700);
-    EXPECT_EQ(vars.ItemCount(1), 3);
+    EXPECT_EQ(vars.Roster().Money(), 700);
+    EXPECT_EQ(vars.Roster().ItemCount(1), 3);
     EXPECT_EQ(Buy(), nullptr);
     EXPECT_EQ(sounds.back(), "money");
     EXPECT_TRUE(recorder.messages.empty());
@@ -102,26 +102,26 @@ TEST_F(ShopWindowTest, APurchaseBeyondTheMoneyChangesNothingAndStaysOpen) {
     ASSERT_EQ(Buy()->Total(), 2000);
     Click(AcceptX, AcceptY);
     EXPECT_EQ(recorder.messages, std::vector<std::string>{"poormoney"});
-    EXPECT_EQ(vars.Money(), 1000);
-    EXPECT_EQ(vars.ItemCount(3), 0);
+    EXPECT_EQ(vars.Roster().Money(), 1000);
+    EXPECT_EQ(vars.Roster().ItemCount(3), 0);
     ASSERT_NE(Buy(), nullptr);
     EXPECT_NE(sounds.empty() ? "" : sounds.back(), "money");
 }
 
 TEST_F(ShopWindowTest, OnlyThePiecesTheInventoryCanTakeArePaidFor) {
-    vars.SetItemCount(1, 98);
+    vars.Roster().SetItemCount(1, 98);
     Click(ShopRowX, RowY0); // Knife, 100
     Buy()->Command(WindowArgument(true));
     Buy()->Command(WindowArgument(true));
     ASSERT_EQ(Buy()->Count(), 3);
     EXPECT_TRUE(Click(AcceptX, AcceptY));
-    EXPECT_EQ(vars.ItemCount(1), 99);
-    EXPECT_EQ(vars.Money(), 900); // one piece, not three
+    EXPECT_EQ(vars.Roster().ItemCount(1), 99);
+    EXPECT_EQ(vars.Roster().Money(), 900); // one piece, not three
 
     // A full stack buys nothing and costs nothing; the window stays.
     Click(ShopRowX, RowY0);
     Click(AcceptX, AcceptY);
-    EXPECT_EQ(vars.Money(), 900);
+    EXPECT_EQ(vars.Roster().Money(), 900);
     EXPECT_NE(Buy(), nullptr);
 }
 
@@ -141,7 +141,7 @@ TEST_F(ShopWindowTest, TradeArgumentsAreReadAsItemIds) {
 }
 
 TEST_F(ShopWindowTest, DraggingAnItemOntoTheShopSellsTheWholeStockAtHalfPrice) {
-    vars.SetItemCount(50, 3); // Pebble, 7 each
+    vars.Roster().SetItemCount(50, 3); // Pebble, 7 each
     ASSERT_TRUE(windows.OpenWindowByType("ItemList", "", true));
     auto* inventory = Find<ItemListWindow>("ItemList");
     ASSERT_TRUE(inventory->Command(WindowArgument(int16_t{3})));
@@ -165,15 +165,15 @@ TEST_F(ShopWindowTest, DraggingAnItemOntoTheShopSellsTheWholeStockAtHalfPrice) {
     EXPECT_EQ(sell->Count(), 3);
     EXPECT_EQ(sell->Total(), 9); // 3 x (7 / 2)
     EXPECT_TRUE(Click(AcceptX, AcceptY));
-    EXPECT_EQ(vars.Money(), 1009);
-    EXPECT_EQ(vars.ItemCount(50), 0);
+    EXPECT_EQ(vars.Roster().Money(), 1009);
+    EXPECT_EQ(vars.Roster().ItemCount(50), 0);
     EXPECT_EQ(Find<SellWindow>("Sell"), nullptr);
 
     // Nothing left to sell: accepting again does nothing.
     Ref<BaseWindow> again(OpenWindow(windows, "Sell", WindowArgument(int16_t{50})));
     ASSERT_TRUE(again);
     EXPECT_FALSE(dynamic_cast<SellWindow*>(again.Get())->Accept());
-    EXPECT_EQ(vars.Money(), 1009);
+    EXPECT_EQ(vars.Roster().Money(), 1009);
 }
 
 TEST_F(ShopWindowTest, ADropOfNoItemOrOffTheShopSellsNothing) {
@@ -183,7 +183,7 @@ TEST_F(ShopWindowTest, ADropOfNoItemOrOffTheShopSellsNothing) {
     EXPECT_EQ(Find<SellWindow>("Sell"), nullptr);
 
     // A right press on the shop list's goods starts no item drag: the list itself is moved.
-    vars.SetItemCount(1, 1);
+    vars.Roster().SetItemCount(1, 1);
     Mouse(InputKind::RightPress, ShopRowX, RowY0);
     EXPECT_EQ(windows.CaptureWindow(), list);
 }

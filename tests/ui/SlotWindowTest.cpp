@@ -45,7 +45,7 @@ constexpr const char* Definitions = R"(<WindowDefine>
 class SlotWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        SetGameRoot(dir.Path().string());
+        gameRoot.Set(dir.Path().string());
         SetSystemMessageSink(&messages);
         manager.SetScreenSize(800, 600);
         XmlNode root;
@@ -70,7 +70,6 @@ protected:
     void TearDown() override {
         manager.ClearAll();
         SetSystemMessageSink(nullptr);
-        SetGameRoot(".");
     }
 
     SlotWindow* Open(const std::string& type) {
@@ -99,6 +98,7 @@ protected:
     GameWindowManager manager;
     Result saveResult = S_OK;
     Result loadResult = S_OK;
+    test::ScopedGameRoot gameRoot;
 };
 
 TEST_F(SlotWindowTest, ListsTheSlotsOfTheDefinitionWithTheStageTextsOfTheirFiles) {

@@ -218,11 +218,10 @@ TEST_F(WindowDragTest, PlacementFromDefinitionsAndConfiguration) {
 
 TEST_F(WindowDragTest, StartUpStopsWithoutTheWindowFiles) {
     test::ScratchDir dir;
-    SetGameRoot(dir.Path().string());
+    test::ScopedGameRoot scopedRoot(dir.Path().string());
     EXPECT_TRUE(Failed(manager.Init(nullptr, 0, {}))); // no System/WindowTexture.xml
     dir.Write("System/WindowTexture.xml", "<WindowTexture/>");
     EXPECT_EQ(manager.Init(nullptr, 0, {}), E_FAIL); // no skin images listed
-    SetGameRoot(".");
 }
 
 using WindowListTest = Fixture;

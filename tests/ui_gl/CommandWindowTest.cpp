@@ -31,8 +31,8 @@ protected:
         ASSERT_EQ(WindowDef::LoadFile((test::FixtureDir() / "ui" / "command" / "WindowDefine.xml").string(),
                                       manager.Definitions()),
                   S_OK);
-        vars.Apply("menu_title", "", "Town");
-        vars.Apply("caption", "", "Inn");
+        vars.Scripts().Apply("menu_title", "", "Town");
+        vars.Scripts().Apply("caption", "", "Inn");
         WindowHost host;
         host.playSound = [this](const std::string& name) { sounds.push_back(name); };
         host.variables = &vars;
@@ -89,12 +89,12 @@ TEST_F(CommandWindowDrawTest, ItemsDrawOnlyWhenEnabledAndTakeTheirContentsSize) 
     EXPECT_EQ(menu->GetHotRect(manager, 150, 100), items[7].rect); // but it still reacts
 
     // The flags are tested again whenever the window renders.
-    vars.SetFlag("shown", true);
+    vars.Flags().SetFlag("shown", true);
     ASSERT_TRUE(Succeeded(menu->Notify(&device, manager, static_cast<int32_t>(WindowNotice::Redraw))));
     drawn = Pixels(*menu);
     EXPECT_GT(Differing(drawn, empty, 200, items[2].rect), 0);
     EXPECT_EQ(menu->GetHotRect(manager, 120, 48), items[2].rect);
-    vars.SetFlag("blocked", true);
+    vars.Flags().SetFlag("blocked", true);
     menu->Notify(&device, manager, static_cast<int32_t>(WindowNotice::Redraw));
     drawn = Pixels(*menu);
     EXPECT_EQ(Differing(drawn, empty, 200, items[5].rect), 0);

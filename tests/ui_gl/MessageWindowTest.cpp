@@ -53,7 +53,8 @@ protected:
         host.battlePause = [this](bool hold) { (hold ? holds : releases)++; };
         host.queueChildren = [this](const XmlNode& element) {
             // What the chosen script would see when it runs.
-            queued.push_back(element.GetAttrString("msg") + (variables.TestFlag("joined") ? " +joined" : ""));
+            queued.push_back(element.GetAttrString("msg") +
+                             (variables.Flags().TestFlag("joined") ? " +joined" : ""));
             return 0;
         };
         host.landPoint = [](const std::string& text, glm::vec3& point) {
@@ -163,8 +164,8 @@ TEST_F(MessageWindowTest, RightDoubleClickClosesAMessageButNotAQuestion) {
 }
 
 TEST_F(MessageWindowTest, ChoosingSetsTheFlagBeforeTheChoiceRuns) {
-    variables.SetFlag("met", true);
-    variables.SetFlag("angry", true);
+    variables.Flags().SetFlag("met", true);
+    variables.Flags().SetFlag("angry", true);
     SelectMsg* question = Open(R"(<Msg msg="Join us?">
         <Com msg="Not offered: not met" on="stranger"/>
         <Com msg="Yes" flg="joined" on="met"><Set/></Com>
@@ -191,7 +192,7 @@ TEST_F(MessageWindowTest, ChoosingSetsTheFlagBeforeTheChoiceRuns) {
     EXPECT_TRUE(question->GetHotRect(manager, text.left + 1, text.top + 1).IsEmpty());
     EXPECT_TRUE(Click(InputKind::LeftPress, question->x + yes.left + 2, question->y + yes.top + 2));
     EXPECT_EQ(queued, std::vector<std::string>{"Yes +joined"});
-    EXPECT_TRUE(variables.TestFlag("joined"));
+    EXPECT_TRUE(variables.Flags().TestFlag("joined"));
     EXPECT_FALSE(manager.HasMessageWindow());
     EXPECT_EQ(manager.WindowCount(), 0);
 }
@@ -205,7 +206,7 @@ TEST_F(MessageWindowTest, AQuestionWithEveryChoiceExcludedIsAPlainMessage) {
 }
 
 TEST_F(MessageWindowTest, TextComesFromMsgOrTheElementAndIsRequiredWithoutChoices) {
-    variables.Apply("who", "", "Edith");
+    variables.Scripts().Apply("who", "", "Edith");
     SelectMsg* a = Open(R"(<Msg msg="=who" face="=nobody"/>)");
     ASSERT_NE(a, nullptr);
     EXPECT_EQ(a->Text(), "Edith");

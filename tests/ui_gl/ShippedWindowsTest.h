@@ -30,7 +30,7 @@ protected:
     // from the "Window" section of the shipped System.xml when `configure`.
     void OpenDevice(int32_t width, int32_t height, bool configure) {
         TextureFormatRule::Set(TextureFormatRule{});
-        SetGameRoot((test::SourceDir() / "game").string());
+        gameRoot.Set((test::SourceDir() / "game").string());
         ASSERT_TRUE(InitVideo());
         ASSERT_TRUE(Succeeded(window.Create("test", width, height, false)));
         ASSERT_TRUE(Succeeded(adapter.Create()));
@@ -55,7 +55,6 @@ protected:
         manager.ClearAll();
         device.Destroy();
         window.Destroy();
-        SetGameRoot(".");
     }
     // One drawn frame of every window, read back.
     std::vector<uint8_t> Frame(InputState& input, int32_t& w, int32_t& h) {
@@ -86,6 +85,7 @@ protected:
     PlaneFileCache planeFiles{&textures};
     PlaneList systemPlanes;
     GameWindowManager manager;
+    test::ScopedGameRoot gameRoot;
 };
 
 } // namespace banneret

@@ -63,7 +63,7 @@ protected:
 };
 
 TEST_F(ShopWindowDrawTest, MoneyRendersAgainWhenTheMoneyChanges) {
-    vars.AddMoney(300);
+    vars.Roster().AddMoney(300);
     ASSERT_TRUE(manager.OpenWindowByType("Money", "", true));
     auto* money = dynamic_cast<MoneyWindow*>(manager.FindOpenWindow("Money"));
     ASSERT_NE(money, nullptr);
@@ -74,7 +74,7 @@ TEST_F(ShopWindowDrawTest, MoneyRendersAgainWhenTheMoneyChanges) {
     Rect amount;
     ASSERT_TRUE(manager.FindDefinition("Money")->FindPlane("money", amount));
 
-    vars.AddMoney(12345);
+    vars.Roster().AddMoney(12345);
     DrawFrame();
     EXPECT_EQ(money->ShownMoney(), 12645);
     EXPECT_GT(Differing(before, Pixels(*money), money->w, amount), 20);
@@ -84,7 +84,7 @@ TEST_F(ShopWindowDrawTest, TheInventoryScrollsWithTheWheelWithinItsRows) {
     std::vector<int32_t> weapons;
     for (const auto& [id, def] : items.All())
         if (def.kind == ItemKindWeapon) {
-            vars.SetItemCount(id, 1);
+            vars.Roster().SetItemCount(id, 1);
             weapons.push_back(id);
         }
     ASSERT_GE(weapons.size(), 12u); // more rows than the list shows
@@ -118,7 +118,7 @@ TEST_F(ShopWindowDrawTest, TheInventoryScrollsWithTheWheelWithinItsRows) {
     EXPECT_GT(Differing(atTop, atEnd, 800, barColumn), 100);
 
     // A change of the inventory renders the rows again and keeps the place.
-    vars.SetItemCount(weapons.back(), 5);
+    vars.Roster().SetItemCount(weapons.back(), 5);
     DrawFrame();
     EXPECT_EQ(pane.Offset(), end);
     EXPECT_EQ(list->Entries().back().count, 5);

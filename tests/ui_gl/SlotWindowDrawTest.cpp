@@ -22,7 +22,7 @@ protected:
     void SetUp() override {
         OpenDevice(800, 600, true);
         ASSERT_FALSE(HasFatalFailure());
-        SetGameRoot(dir.Path().string());
+        gameRoot.Set(dir.Path().string());
     }
     void TearDown() override { CloseDevice(); }
 

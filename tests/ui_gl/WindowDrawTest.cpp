@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <chrono>
-#include <cstdio>
 #include <cstdlib>
 
 #include "ShippedWindowsTest.h"
@@ -151,42 +149,24 @@ TEST_F(WindowDrawTest, WindowTexturesShowTheSkinOnBothPaths) {
     }
 }
 
-TEST_F(WindowDrawTest, ThirtyWindowsCostAboutThirtyOneQuads) {
+// Each window renders into its texture once; later frames draw the cached textures. What that
+// saves is measured by bench_window.
+TEST_F(WindowDrawTest, ThirtyWindowsRenderOnceAndThenDrawTheirTextures) {
     std::vector<Ref<CountingWindow>> windows;
     for (int i = 0; i < 30; ++i) {
         windows.push_back(MakeRef<CountingWindow>(i * 6, i * 4, 100, 60));
         manager.AddWindow(windows.back().Get());
     }
     InputState input;
-    const int frames = 30;
-    auto time = [&](auto draw) {
-        auto start = std::chrono::steady_clock::now();
-        for (int f = 0; f < frames; ++f) {
-            device.BeginFrame(true);
-            draw();
-            Canvas::FinishDrawing();
-            device.EndFrame();
-        }
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    };
-    time([&] { manager.DrawAll(&device, input); }); // the first frame renders every window
-    auto quads = [&] {
-        Canvas canvas;
-        canvas.BeginBackBuffer(&device);
-        for (int i = 0; i < 31; ++i)
-            canvas.DrawAt(windows[i % 30]->texture, static_cast<float>(i * 6), static_cast<float>(i * 4));
-        canvas.End();
-    };
-    // Alternating rounds, the best of each: the software driver warms up over the first ones.
-    double quadsTime = 1e9, windowsTime = 1e9;
-    for (int round = 0; round < 3; ++round) {
-        quadsTime = std::min(quadsTime, time(quads));
-        windowsTime = std::min(windowsTime, time([&] { manager.DrawAll(&device, input); }));
+    for (int frame = 0; frame < 5; ++frame) {
+        ASSERT_EQ(device.BeginFrame(true), S_OK);
+        ASSERT_EQ(manager.DrawAll(&device, input), S_OK);
+        device.EndFrame();
     }
-    for (const auto& window : windows)
-        EXPECT_EQ(window->renders, 1); // the cached textures: no window rendered again
-    std::printf("30 windows: %.3f ms a frame, 31 bare quads: %.3f ms, ratio %.2f\n",
-                windowsTime * 1000 / frames, quadsTime * 1000 / frames, windowsTime / quadsTime);
+    for (const auto& window : windows) {
+        EXPECT_EQ(window->renders, 1);
+        EXPECT_FALSE(window->texture.Empty());
+    }
 }
 
 } // namespace
