@@ -20,6 +20,8 @@
 #include "event/EventManager.h"
 #include "event/KeyEventTable.h"
 #include "event/StandardCommands.h"
+#include "game/ChangeCounter.h"
+#include "game/GameFlags.h"
 #include "gfx/CharaActionTable.h"
 #include "gfx/CharaSet.h"
 #include "gfx/PlaneFileCache.h"
@@ -69,7 +71,11 @@ void DataChecker::Run() {
         CheckConfig();
         LoadLabelOverrides("system/Labels.xml");
         ClearLabelOverrides();
-        CheckGlobalFlags();
+        {
+            ChangeCounter changes;
+            GameFlags flags(changes);
+            flags.LoadGlobalFlags("System/GlobalFlg.xml");
+        }
         CheckSplash();
         GameDatabase db;
         LoadDatabase(db);
@@ -192,34 +198,6 @@ void DataChecker::CheckConfig() {
             if (v < -10000 || v > 0)
                 Report(e, std::string(section) + " \"vol\" " + std::to_string(v) + " is outside -10000..0");
         }
-    }
-}
-
-void DataChecker::CheckGlobalFlags() {
-    XmlNode root;
-    if (!Load("System/GlobalFlg.xml", root, false))
-        return;
-    XmlNodeList list;
-    list.SelectNodes(root, "Flg");
-    std::map<std::string, int32_t> names;
-    std::map<int32_t, std::string> numbers;
-    for (int32_t i = 0; i < list.Count(); ++i) {
-        XmlNode flg = list.Item(i);
-        int32_t no = flg.GetAttrInt("no");
-        std::string name = flg.GetAttrString("name");
-        if (name.empty() || no == 0) {
-            Report(flg, "a Flg needs a \"name\" and a \"no\" other than 0");
-            continue;
-        }
-        if (no < 1 || no > 2047)
-            Report(flg, "flag \"" + name + "\" has number " + std::to_string(no) + ", outside 1..2047");
-        if (!names.emplace(name, no).second)
-            Report(flg, "flag \"" + name + "\" is numbered again; the first number wins");
-        else if (auto other = numbers.find(no); other != numbers.end())
-            Report(flg, "flag \"" + name + "\" shares number " + std::to_string(no) + " with \"" +
-                            other->second + "\"");
-        else
-            numbers.emplace(no, name);
     }
 }
 

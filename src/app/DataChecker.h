@@ -3,7 +3,7 @@
 // "path:line: what is wrong". It runs the game's own loaders with a collecting diagnostics sink (the
 // start-up data files, labels, key bindings, character sets, models), asks the event language's
 // commands to check every event file and menu item, and adds the rules of files the game only reads
-// in pieces (the system file's sections, the window frame pieces, the settings, the flag list).
+// in pieces (the system file's sections, the window frame pieces, the settings).
 #include <cstdint>
 #include <map>
 #include <set>
@@ -54,7 +54,6 @@ private:
     void CheckEveryXmlFile();
     void CheckSystemFile();
     void CheckConfig();
-    void CheckGlobalFlags();
     void CheckSplash();
     // The start-up data files through the game database's loaders.
     void LoadDatabase(GameDatabase& database);

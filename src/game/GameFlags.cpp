@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 
 #include "core/SlashList.h"
+#include "data/DataFile.h"
 #include "data/XmlNode.h"
 #include "data/XmlNodeList.h"
 #include "game/ChangeCounter.h"
@@ -34,18 +36,38 @@ bool ReadBit(const uint8_t* bytes, int32_t n) {
 
 void GameFlags::LoadGlobalFlags(const std::string& path) {
     XmlNode root;
-    if (Failed(root.Load(path)))
-        return;
+    if (Failed(LoadDataFile(path, root, false)))
+        return; // a broken file is reported; every flag is then local
     XmlNodeList list;
     if (Failed(list.SelectNodes(root, "Flg")))
         return;
+    std::map<int32_t, std::string> numbered; // number -> the first name given it
     for (int32_t i = 0; i < list.Count(); ++i) {
         XmlNode flg = list.Item(i);
         int32_t no = 0;
         DefinitionReader::ReadInt(flg, "no", no);
         std::string name = flg.GetAttrString("name");
-        if (no != 0 && !name.empty())
-            globalNumbers.emplace(std::move(name), no); // the first entry for a name wins
+        if (no == 0 || name.empty()) {
+            DefinitionReader::Report(flg, "a Flg needs a \"name\" and a \"no\" other than 0");
+            continue;
+        }
+        if (no < 1 || no >= FlagBytes * 8) {
+            // Such a bit does not exist: the flag stays local (it works, but is not saved).
+            DefinitionReader::Report(flg, "flag \"" + name + "\" has number " + std::to_string(no) +
+                                              ", outside 1.." + std::to_string(FlagBytes * 8 - 1) +
+                                              "; it stays local");
+            continue;
+        }
+        if (globalNumbers.count(name)) {
+            DefinitionReader::Report(flg, "flag \"" + name + "\" is numbered again; the first number wins");
+            continue;
+        }
+        if (auto other = numbered.find(no); other != numbered.end())
+            DefinitionReader::Report(flg, "flag \"" + name + "\" shares number " + std::to_string(no) +
+                                              " with \"" + other->second + "\"");
+        else
+            numbered.emplace(no, name);
+        globalNumbers.emplace(std::move(name), no);
     }
 }
 

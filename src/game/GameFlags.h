@@ -23,7 +23,9 @@ public:
     GameFlags& operator=(const GameFlags&) = delete;
 
     // Reads "System/GlobalFlg.xml": Flg elements with "no" and "name"; the first entry of a name wins,
-    // "no" 0 or an empty name is no entry. A missing file leaves the table empty (every flag local).
+    // "no" 0 or an empty name is no entry, a number without a bit (outside 1..2047) leaves the flag
+    // local; each is reported, as is a number two names share. A missing file leaves the table empty
+    // (every flag local).
     // The table is never cleared.
     void LoadGlobalFlags(const std::string& path = "System/GlobalFlg.xml");
     // Sets or clears a flag by name; false when its bit number is 2048 or more. A local name gets the

@@ -77,7 +77,8 @@ protected:
         events.Register(std::make_unique<Beacon>());
         events.RegisterObject(std::make_unique<Watch>());
         events.RegisterVerb("signal", {[](const CommandTokens& t, EventContext& c) {
-                                           return c.variables->Scripts().Apply("signal", "", t.size() > 1 ? t[1] : "");
+                                           return c.variables->Scripts().Apply("signal", "",
+                                                                               t.size() > 1 ? t[1] : "");
                                        },
                                        [](const CommandTokens& t, const XmlNode& at, EventCheck& check) {
                                            if (t.size() < 2 || (t[1] != "up" && t[1] != "down"))

@@ -46,10 +46,10 @@ TEST_F(Variables, GlobalFlagNumbersComeFromTheFileAndTheFirstEntryWins) {
     EXPECT_TRUE(vars.Flags().TestFlag("story"));
     EXPECT_TRUE(vars.Flags().SetFlag("last", true));
     EXPECT_EQ(vars.Persistent().globalFlags[255], 0x80);
-    // 2048 is beyond the bits: it cannot be set and tests false.
-    EXPECT_FALSE(vars.Flags().SetFlag("beyond", true));
-    EXPECT_FALSE(vars.Flags().TestFlag("beyond"));
-    // "no" 0 and negative numbers are local flags.
+    // 2048 is beyond the bits: the flag stays local (it works but is not saved), as do "no" 0 and
+    // negative numbers.
+    EXPECT_TRUE(vars.Flags().SetFlag("beyond", true));
+    EXPECT_TRUE(vars.Flags().TestFlag("beyond"));
     EXPECT_TRUE(vars.Flags().SetFlag("zero", true));
     EXPECT_TRUE(vars.Flags().SetFlag("negative", true));
     uint8_t any = 0;
@@ -57,7 +57,8 @@ TEST_F(Variables, GlobalFlagNumbersComeFromTheFileAndTheFirstEntryWins) {
         any |= b;
     EXPECT_EQ(any, 0x04 | 0x80);
     EXPECT_TRUE(vars.Flags().TestFlag("zero"));
-    EXPECT_EQ(vars.Flags().SetFlagNames(), (std::vector<std::string>{"last", "negative", "story", "zero"}));
+    EXPECT_EQ(vars.Flags().SetFlagNames(),
+              (std::vector<std::string>{"beyond", "last", "negative", "story", "zero"}));
     vars.Flags().SetFlag("story", false);
     EXPECT_EQ(vars.Persistent().globalFlags[1], 0x00);
 }
