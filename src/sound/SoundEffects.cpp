@@ -98,16 +98,15 @@ Result SoundEffects::LoadDefinitions(const std::string& path) {
     return S_OK;
 }
 
+int32_t SoundEffects::FindId(const std::string& name) const {
+    std::lock_guard lock(nameLock);
+    auto it = names.find(name);
+    return it == names.end() ? 0 : it->second;
+}
+
 bool SoundEffects::IsDefined(const std::string& name) const {
-    int32_t id = 0;
-    {
-        std::lock_guard lock(nameLock);
-        auto it = names.find(name);
-        if (it == names.end())
-            return false;
-        id = it->second;
-    }
-    return effects.count(id) > 0;
+    const int32_t id = FindId(name);
+    return id != 0 && effects.count(id) > 0;
 }
 
 int32_t SoundEffects::IdOf(const std::string& name) {
@@ -216,14 +215,9 @@ void SoundEffects::SetListenerPosition(float x, float y, float z) {
 }
 
 bool SoundEffects::Preload(const std::string& name) {
-    int32_t id = 0;
-    {
-        std::lock_guard lock(nameLock);
-        auto it = names.find(name);
-        if (it == names.end())
-            return false;
-        id = it->second;
-    }
+    const int32_t id = FindId(name);
+    if (id == 0)
+        return false;
     auto it = effects.find(id);
     if (it == effects.end() || it->second.path.empty())
         return false;

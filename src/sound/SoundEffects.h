@@ -99,6 +99,8 @@ private:
     };
 
     uint32_t Now() const { return ticks(); }
+    // The id of a name that has one, else 0 (never assigns).
+    int32_t FindId(const std::string& name) const;
     bool VoicePlaying(const Voice& voice, uint32_t now) const;
     void StartVoice(Voice& voice, const Effect& effect, int32_t volume, float x, float y, float z,
                     uint32_t now);
