@@ -7,8 +7,10 @@
 #include <filesystem>
 #include <functional>
 
+#include "app/GameApp.h"
 #include "app/GameDatabase.h"
 #include "app/Subsystems.h"
+#include "app/SystemConfig.h"
 #include "core/Number.h"
 #include "core/Paths.h"
 #include "core/SlashList.h"
@@ -30,6 +32,9 @@
 #include "gfx/TextureCache.h"
 #include "sound/BgmPlayer.h"
 #include "sound/SoundEffects.h"
+#include "ui/WindowDef.h"
+#include "ui/WindowManager.h"
+#include "ui/WindowSkin.h"
 
 namespace banneret {
 
@@ -138,66 +143,23 @@ void DataChecker::CheckSystemFile() {
     XmlNode root;
     if (!Load("System/System.xml", root, true))
         return;
-    if (root.GetAttrString("name").empty())
-        Report(root, "the root element needs a \"name\": the game's title");
-
-    // The window skins the "Window" section lists, and the window files that go with them.
+    SystemFileTitle(root);
+    // The window skins, their frame pieces and the window definitions, through the windows' readers.
+    WindowSkin skin;
     XmlNode section;
-    XmlNodeList list;
-    if (Succeeded(root.SelectNode("Window", section)) && Succeeded(list.SelectNodes(section, "File"))) {
-        for (int32_t i = 0; i < list.Count(); ++i) {
-            XmlNode file = list.Item(i);
-            std::string path = file.GetAttrString("path");
-            if (path.empty() || !FileExists(path))
-                Report(file, "skin image \"" + path + "\" not found");
-        }
-    }
-    XmlNode pieces;
-    if (Load("System/WindowTexture.xml", pieces, false)) {
-        std::set<std::string> named;
-        if (Succeeded(list.SelectNodes(pieces, "Plane")))
-            for (int32_t i = 0; i < list.Count(); ++i)
-                named.insert(list.Item(i).GetAttrString("name"));
-        for (const char* piece : {"lt", "t", "rt", "l", "c", "r", "lb", "b", "rb"})
-            if (!named.count(piece))
-                Report(pieces, std::string("frame piece \"") + piece + "\" missing");
-    }
-    XmlNode defines;
-    if (Load("System/WindowDefine.xml", defines, false) && Succeeded(list.SelectNodes(defines, "Window"))) {
-        std::set<std::string> earlier;
-        for (int32_t i = 0; i < list.Count(); ++i) {
-            XmlNode window = list.Item(i);
-            std::string name = window.GetAttrString("name");
-            if (name.empty()) {
-                Report(window, "a Window without \"name\" is skipped");
-                continue;
-            }
-            std::string base = window.GetAttrString("base");
-            if (!base.empty() && !earlier.count(base))
-                Report(window, "base \"" + base + "\" is not defined before \"" + name + "\": no base");
-            earlier.insert(name);
-        }
-    }
+    if (Succeeded(root.SelectNode("Window", section)))
+        skin.Configure(section);
+    if (FileExists(WindowSkin::PiecesPath))
+        skin.LoadPieces();
+    WindowDef::Map definitions;
+    if (FileExists(WindowManager::DefinitionPath))
+        WindowDef::LoadFile(WindowManager::DefinitionPath, definitions);
 }
 
 void DataChecker::CheckConfig() {
-    XmlNode root;
-    if (!Load("system/config.xml", root, false))
-        return;
-    XmlNode e;
-    if (Succeeded(root.SelectNode("display", e))) {
-        for (const char* key : {"width", "height"}) {
-            int32_t v = e.GetAttrInt(key);
-            if (e.HasAttr(key) && (v < 320 || v > 16384))
-                Report(e, std::string("\"") + key + "\" " + std::to_string(v) + " is outside 320..16384");
-        }
-    }
-    for (const char* section : {"BGM", "Sound"}) {
-        if (Succeeded(root.SelectNode(section, e))) {
-            int32_t v = e.GetAttrInt("vol");
-            if (v < -10000 || v > 0)
-                Report(e, std::string(section) + " \"vol\" " + std::to_string(v) + " is outside -10000..0");
-        }
+    if (FileExists(SystemConfig::Path)) {
+        SystemConfig config;
+        config.Load(SystemConfig::Path);
     }
 }
 

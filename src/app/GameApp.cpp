@@ -11,6 +11,7 @@
 #include "core/Paths.h"
 #include "core/Random.h"
 #include "core/SlashList.h"
+#include "data/DataFile.h"
 #include "data/Labels.h"
 #include "data/XmlNode.h"
 #include "event/CommandString.h"
@@ -47,6 +48,13 @@ AppNotices appNotices;
 
 } // namespace
 
+std::string SystemFileTitle(const XmlNode& root) {
+    std::string name = root.GetAttrString("name");
+    if (name.empty())
+        ReportAt(root, "the root element needs a \"name\": the game's title");
+    return name;
+}
+
 GameApp* TheApp() {
     return theApp;
 }
@@ -60,7 +68,7 @@ GameApp::GameApp(SplashWindow* splashWindow, const AppOptions& opts)
     SetSoundSink(&appNotices);
     if (options.fixedStep)
         clock.SetFixedStep(FrameInterval);
-    config.Load("system/config.xml"); // a missing file keeps the defaults
+    config.Load(SystemConfig::Path); // a missing file keeps the defaults
     LoadLabelOverrides("system/Labels.xml");
     ConnectEvents();
     subsystems.RegisterEvents(events);
@@ -150,11 +158,9 @@ bool GameApp::LoadSystemFile(const std::string& path) {
                      exists ? ("cannot be read: " + XmlNode::LastError()).c_str() : "missing");
         return false;
     }
-    title = root.GetAttrString("name");
-    if (title.empty()) {
-        std::fprintf(stderr, "%s: the root element has no \"name\"\n", path.c_str());
+    title = SystemFileTitle(root);
+    if (title.empty())
         return false;
-    }
     windowLock = root.GetAttrInt("windowlock") != 0;
     noEx = root.GetAttrInt("noex") != 0;
     mirror = root.GetAttrInt("mirror") != 0;

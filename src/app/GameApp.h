@@ -37,6 +37,7 @@ namespace banneret {
 
 class JsonWriter;
 class SplashWindow;
+class XmlNode;
 
 class GameApp {
 public:
@@ -166,6 +167,10 @@ private:
     // The screen shake's own sequence: a frame drawn more or less often never shifts the game's.
     LocalRandom shakeRandom;
 };
+
+// The game's title: the "name" of the root of "System/System.xml". An empty one is reported (the game
+// cannot start without it).
+std::string SystemFileTitle(const XmlNode& root);
 
 // The one application object, or nullptr outside its lifetime.
 GameApp* TheApp();

@@ -1,5 +1,6 @@
 #include "app/SystemConfig.h"
 
+#include "data/DataFile.h"
 #include "data/XmlNode.h"
 
 namespace banneret {
@@ -18,6 +19,9 @@ void SystemConfig::Read(const XmlNode& root) {
     if (Succeeded(root.SelectNode("display", e))) {
         windowRect[2] = e.GetAttrInt("width");
         windowRect[3] = e.GetAttrInt("height");
+        for (const char* key : {"width", "height"})
+            if (const int32_t v = e.GetAttrInt(key); e.HasAttr(key) && (v < 320 || v > 16384))
+                ReportAt(e, std::string("\"") + key + "\" " + std::to_string(v) + " is outside 320..16384");
         scale = e.GetAttrFloat("scale");
         if (!(scale >= 0.5f))
             scale = 0.5f;
@@ -26,12 +30,21 @@ void SystemConfig::Read(const XmlNode& root) {
         emulateSoftwareVertex = emulation.find('v') != std::string::npos;
         emulateReference = emulation.find('d') != std::string::npos;
     }
+    // Volumes are hundredths of a decibel, -10000 (silent) to 0 (loudest).
+    auto checkVolume = [](const XmlNode& element, const char* section) {
+        if (const int32_t v = element.GetAttrInt("vol"); v < -10000 || v > 0)
+            ReportAt(element,
+                     std::string(section) + " \"vol\" " + std::to_string(v) + " is outside -10000..0");
+    };
     if (Succeeded(root.SelectNode("BGM", e))) {
+        checkVolume(e, "BGM");
         bgmVolume = e.GetAttrInt("vol");
         soundFont = e.GetAttrString("soundfont");
     }
-    if (Succeeded(root.SelectNode("Sound", e)))
+    if (Succeeded(root.SelectNode("Sound", e))) {
+        checkVolume(e, "Sound");
         soundVolume = e.GetAttrInt("vol");
+    }
     if (Succeeded(root.SelectNode("Window", e)))
         windowTexture = e.GetAttrInt("texno");
     if (Succeeded(root.SelectNode("System", e))) {

@@ -11,6 +11,9 @@ namespace banneret {
 class XmlNode;
 
 struct SystemConfig {
+    // The player's settings file.
+    static constexpr const char* Path = "system/config.xml";
+
     int32_t windowRect[4] = {0, 0, 640, 480}; // x, y, width, height
     float scale = 0.0f;                       // 0 = not set; at least 0.5 when read
     bool emulateReference = false;

@@ -1,5 +1,6 @@
 #include "ui/WindowDef.h"
 
+#include "data/DataFile.h"
 #include "data/XmlNodeList.h"
 
 namespace banneret {
@@ -25,8 +26,10 @@ int32_t WindowDef::ReadAll(const XmlNode& root, Map& definitions) {
     for (int32_t i = 0; i < list.Count(); ++i) {
         XmlNode e = list.Item(i);
         std::string name = e.GetAttrString("name");
-        if (name.empty())
+        if (name.empty()) {
+            ReportAt(e, "a Window without \"name\" is skipped");
             continue;
+        }
         Ref<WindowDef> def = MakeRef<WindowDef>();
         def->name = name;
         // Only definitions already read can be a base, so a later name gives none.
@@ -35,6 +38,8 @@ int32_t WindowDef::ReadAll(const XmlNode& root, Map& definitions) {
             auto it = definitions.find(baseName);
             if (it != definitions.end())
                 def->base = it->second;
+            else
+                ReportAt(e, "base \"" + baseName + "\" is not defined before \"" + name + "\": no base");
         }
         def->node = e;
         def->x = e.GetAttrInt("x");

@@ -1,5 +1,7 @@
 #include "ui/WindowSkin.h"
 
+#include "core/Paths.h"
+#include "data/DataFile.h"
 #include "data/XmlNode.h"
 #include "data/XmlNodeList.h"
 
@@ -10,8 +12,12 @@ void WindowSkin::Configure(const XmlNode& section) {
     XmlNodeList files;
     if (Failed(files.SelectNodes(section, "File")))
         return;
-    for (int32_t i = 0; i < files.Count(); ++i)
-        images[i] = files.Item(i).GetAttrString("path");
+    for (int32_t i = 0; i < files.Count(); ++i) {
+        const XmlNode file = files.Item(i);
+        images[i] = file.GetAttrString("path");
+        if (images[i].empty() || !FileExists(images[i]))
+            ReportAt(file, "skin image \"" + images[i] + "\" not found");
+    }
 }
 
 Result WindowSkin::Select(const RenderDevice* device, int32_t number) {
@@ -46,6 +52,9 @@ Result WindowSkin::LoadPieces(const std::string& path) {
                 Rect::FromXYWH(e.GetAttrInt("x"), e.GetAttrInt("y"), e.GetAttrInt("w"), e.GetAttrInt("h"));
         }
     }
+    for (const char* piece : {"lt", "t", "rt", "l", "c", "r", "lb", "b", "rb"})
+        if (!pieces.count(piece))
+            ReportAt(root, std::string("frame piece \"") + piece + "\" missing");
     return S_OK;
 }
 
