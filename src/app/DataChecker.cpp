@@ -26,6 +26,7 @@
 #include "game/GameFlags.h"
 #include "gfx/CharaActionTable.h"
 #include "gfx/CharaSet.h"
+#include "gfx/FaceCache.h"
 #include "gfx/PlaneFileCache.h"
 #include "gfx/PolyModel.h"
 #include "gfx/RenderDevice.h"
@@ -41,15 +42,6 @@ namespace banneret {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::set<std::string, std::less<>> NamesOf(const XmlNode& root, const char* xpath, const char* attr) {
-    std::set<std::string, std::less<>> out;
-    XmlNodeList list;
-    if (Succeeded(list.SelectNodes(root, xpath)))
-        for (int32_t i = 0; i < list.Count(); ++i)
-            out.insert(list.Item(i).GetAttrString(attr));
-    return out;
-}
 
 // A value written "=name" is read from a variable when the game runs: it cannot be checked.
 bool IsReference(std::string_view text) {
@@ -85,6 +77,7 @@ void DataChecker::Run() {
         GameDatabase db;
         LoadDatabase(db);
         database = &db;
+        planeSources = db.Sources();
         if (events) {
             CheckEvents(*events);
         } else {
@@ -151,9 +144,9 @@ void DataChecker::CheckSystemFile() {
         skin.Configure(section);
     if (FileExists(WindowSkin::PiecesPath))
         skin.LoadPieces();
-    WindowDef::Map definitions;
-    if (FileExists(WindowManager::DefinitionPath))
-        WindowDef::LoadFile(WindowManager::DefinitionPath, definitions);
+    windowDefinitions.clear();
+    haveWindows = FileExists(WindowManager::DefinitionPath) &&
+                  Succeeded(WindowDef::LoadFile(WindowManager::DefinitionPath, windowDefinitions));
 }
 
 void DataChecker::CheckConfig() {
@@ -191,19 +184,24 @@ void DataChecker::CheckFace(const XmlNode& at) {
     const std::string expression = slash == std::string::npos ? "" : face.substr(slash + 1);
     auto it = faceSets.find(set);
     if (it == faceSets.end()) {
-        XmlNode file;
+        // The set through the plane-file reader the faces use (includes and all).
+        RegionList planes;
         std::set<std::string> names;
-        if (file.Load("Tex/Face/" + set + ".xml") == S_OK)
-            for (const std::string& name : NamesOf(file, "//Plane", "name"))
-                names.insert(name);
+        const std::string path = FaceCache::SetPath(set);
+        if (FileExists(path) && Failed(planes.LoadFile(planeSources, path, false)))
+            Report(at, "face set \"" + set + "\" cannot be read: " + planes.LastError());
+        for (const auto& [name, region] : planes.Entries())
+            names.insert(name);
         it = faceSets.emplace(set, std::move(names)).first;
     }
-    if (it->second.empty())
-        Report(at, "face set \"" + set + "\" not found (Tex/Face/" + set + ".xml)");
-    else if (!expression.empty() && !it->second.count(expression))
+    if (it->second.empty()) {
+        if (!FileExists(FaceCache::SetPath(set)))
+            Report(at, "face set \"" + set + "\" not found (" + FaceCache::SetPath(set) + ")");
+    } else if (!expression.empty() && !it->second.count(expression)) {
         Report(at, "face set \"" + set + "\" has no \"" + expression + "\"; its default is shown");
-    else if (!it->second.count("default"))
+    } else if (!it->second.count("default")) {
         Report(at, "face set \"" + set + "\" has no \"default\"");
+    }
 }
 
 bool DataChecker::HasSound(std::string_view name) {
@@ -215,7 +213,7 @@ bool DataChecker::HasMusic(std::string_view name) {
 }
 
 bool DataChecker::HasWindowDefinition(std::string_view name) {
-    return !haveWindows || windows.count(name) > 0;
+    return !haveWindows || windowDefinitions.count(std::string(name)) > 0;
 }
 
 bool DataChecker::HasPerson(std::string_view name) {
@@ -241,9 +239,6 @@ void DataChecker::CheckEvents(const EventManager& eventLanguage) {
     BgmPlayer player;
     haveMusic = FileExists("System/BGMDefine.xml") && Succeeded(player.LoadTracks("System/BGMDefine.xml"));
     musicPlayer = &player;
-    XmlNode defines;
-    haveWindows = Load("System/WindowDefine.xml", defines, false);
-    windows = haveWindows ? NamesOf(defines, "Window", "name") : decltype(windows)();
 
     // Every event file: its root element is the first command.
     const fs::path base(GameRoot());
@@ -263,11 +258,11 @@ void DataChecker::CheckEvents(const EventManager& eventLanguage) {
             language->CheckElement(event, *this);
     }
     // The items of the menus the window definitions hold.
-    if (haveWindows) {
+    for (const auto& [name, definition] : windowDefinitions) {
         XmlNodeList items;
-        items.SelectNodes(defines, "Window/Plane[@com or @event or @tex]");
-        for (int32_t i = 0; i < items.Count(); ++i)
-            CheckMenuItem(items.Item(i), *this);
+        if (Succeeded(items.SelectNodes(definition->node, "Plane[@com or @event or @tex]")))
+            for (int32_t i = 0; i < items.Count(); ++i)
+                CheckMenuItem(items.Item(i), *this);
     }
     // The key bindings, through their own reader.
     KeyEventTable keys;

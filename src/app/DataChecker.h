@@ -13,6 +13,8 @@
 
 #include "core/Diagnostics.h"
 #include "event/EventCheck.h"
+#include "gfx/PlaneList.h"
+#include "ui/WindowDef.h"
 
 namespace banneret {
 
@@ -68,7 +70,8 @@ private:
     const GameDatabase* database = nullptr;     // while Run reads it
     const SoundEffects* soundEffects = nullptr; // while CheckEvents runs
     const BgmPlayer* musicPlayer = nullptr;
-    std::set<std::string, std::less<>> windows;
+    WindowDef::Map windowDefinitions;
+    PlaneSources planeSources; // the checker's texture and plane-file caches
     bool haveSounds = false, haveMusic = false, haveWindows = false;
     std::map<std::string, std::set<std::string>, std::less<>> faceSets; // set -> expressions, read on use
     std::vector<CheckProblem> problems;
