@@ -12,6 +12,9 @@
 #include "gfx/Canvas.h"
 #include "gfx/DisplayAdapter.h"
 #include "gfx/GraphicsDevice.h"
+#include "gfx/PlaneFileCache.h"
+#include "gfx/PlaneList.h"
+#include "gfx/TextureCache.h"
 #include "gfx/TextureFormatRule.h"
 #include "platform/InputState.h"
 #include "platform/PlatformWindow.h"
@@ -34,6 +37,10 @@ struct Scene {
     PlatformWindow window;
     DisplayAdapter adapter;
     GraphicsDevice device;
+    // The caches the windows draw from (the game hands over its database's).
+    TextureCache textures;
+    PlaneFileCache planeFiles{&textures};
+    PlaneList systemPlanes;
     GameWindowManager manager;
     std::vector<Ref<PlacedWindow>> windows;
     InputState input;
@@ -49,7 +56,10 @@ struct Scene {
         XmlNode system, section;
         if (Succeeded(system.Load("System/System.xml")) && Succeeded(system.SelectNode("Window", section)))
             manager.Configure(section);
-        if (Failed(manager.Init(&device, 0)))
+        textures.SetDevice(&device);
+        if (Failed(systemPlanes.LoadFile(PlaneSources{&textures, &planeFiles}, "System/SystemPlane.xml",
+                                         false)) ||
+            Failed(manager.Init(&device, 0, WindowResources{&textures, &planeFiles, &systemPlanes})))
             return;
         for (int i = 0; i < 30; ++i) {
             windows.push_back(MakeRef<PlacedWindow>(i * 6, i * 4, 100, 60));
