@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <unistd.h>
 
@@ -16,6 +17,18 @@ namespace banneret::test {
 inline std::filesystem::path SourceDir() {
     const char* dir = std::getenv("BANNERET_SOURCE_DIR");
     return dir ? std::filesystem::path(dir) : std::filesystem::current_path();
+}
+
+// The whole content of a file (empty when it cannot be read).
+inline std::string Slurp(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// How many entries a folder holds.
+inline size_t EntryCount(const std::filesystem::path& dir) {
+    return static_cast<size_t>(
+        std::distance(std::filesystem::directory_iterator(dir), std::filesystem::directory_iterator()));
 }
 
 inline std::filesystem::path FixtureDir() {

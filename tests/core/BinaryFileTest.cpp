@@ -19,15 +19,8 @@ namespace banneret {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-size_t EntryCount(const fs::path& dir) {
-    return static_cast<size_t>(std::distance(fs::directory_iterator(dir), fs::directory_iterator()));
-}
+using test::EntryCount;
+using test::Slurp;
 
 TEST(BinaryFileTest, WritesLittleEndianAndReadsBack) {
     test::ScratchDir dir;

@@ -22,11 +22,8 @@ namespace banneret {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using test::EntryCount;
+using test::Slurp;
 
 // A file built byte by byte.
 struct Bytes {
