@@ -46,7 +46,14 @@ int32_t GameApp::HandlePostedMessages() {
 
 void GameApp::HandleMouse(const PlatformMessage& m) {
     ApplyMouseMessage(input, m.mouse, m.leftDown, m.rightDown, m.x, m.y, m.wheelDelta);
-    // The pick (the land point under the cursor) is filled in once lands exist.
+    // In the battle and the event stage, the point of the battle's land under the cursor.
+    if (mode == 1 || mode == 2) {
+        const glm::vec3 pick = subsystems.LandOfMode(mode).Pick(graphics, static_cast<float>(input.x),
+                                                                static_cast<float>(input.y));
+        input.pick[0] = pick.x;
+        input.pick[1] = pick.y;
+        input.pick[2] = pick.z;
+    }
     windows.HandleMouse(input);
 }
 

@@ -1,5 +1,6 @@
 #include "app/Subsystems.h"
 
+#include "event/EventContext.h"
 #include "event/EventManager.h"
 
 namespace banneret {
@@ -26,10 +27,31 @@ std::vector<const GameMode*> Subsystems::Modes() const {
     return {&menus, &world, &battle};
 }
 
-void Subsystems::RegisterEvents(EventManager& events) {
-    // The world map and the battle field bring no commands, verbs, event objects or window types
-    // yet: their names stay "not available" in the event language.
-    (void)events;
+void Subsystems::RegisterEvents(EventManager& manager) {
+    events = &manager;
+    // The land's commands ("Land", "Poly") and the map editor's verb ("landedit"). The world map and
+    // the battle field bring none of their own yet.
+    RegisterLandEvents(manager, *this);
+}
+
+void Subsystems::ConnectLands(const LandServices& services) {
+    for (Land* land : {static_cast<Land*>(&world.WorldLand()), static_cast<Land*>(&battle.BattleLand())}) {
+        land->Initialise(nullptr);
+        land->SetServices(services);
+    }
+}
+
+Land& Subsystems::LandOfMode(int32_t mode) {
+    return mode == 0 ? world.WorldLand() : static_cast<Land&>(battle.BattleLand());
+}
+
+int32_t Subsystems::Mode() const {
+    const AppControl* app = events ? events->Context().app : nullptr;
+    return app ? app->Mode() : -1;
+}
+
+GraphicsDevice* Subsystems::Camera() {
+    return events ? events->Context().graphics : nullptr;
 }
 
 } // namespace banneret

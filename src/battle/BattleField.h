@@ -1,9 +1,10 @@
 #pragma once
 // The battle field: the battle (mode 1) and the event stage (mode 2), a battle field used for
-// scripted scenes. It holds no land, parties or units yet: entering, leaving and stepping it change
-// nothing, and it draws nothing under the windows.
+// scripted scenes. It holds its land, but no parties or units yet: entering, leaving and stepping it
+// change nothing.
 #include <cstdint>
 
+#include "land/EditableLand.h"
 #include "ui/GameMode.h"
 
 namespace banneret {
@@ -15,9 +16,13 @@ public:
     void Leave() override { current = -1; }
     // The mode the field serves now (1 or 2), or -1 while another mode runs.
     int32_t CurrentMode() const { return current; }
+    // The land the battle stands on (and the map editor edits).
+    EditableLand& BattleLand() { return land; }
+    const EditableLand& BattleLand() const { return land; }
 
 private:
     int32_t current = -1;
+    EditableLand land;
 };
 
 } // namespace banneret
