@@ -54,7 +54,10 @@ void GameApp::HandleMouse(const PlatformMessage& m) {
         input.pick[1] = pick.y;
         input.pick[2] = pick.z;
     }
-    windows.HandleMouse(input);
+    // What no window takes goes to the world view or the battle (the camera drag, the map editor).
+    if (!windows.HandleMouse(input) && mode >= 0)
+        if (GameMode* current = ModeObject(mode))
+            current->Mouse(input);
 }
 
 bool GameApp::KeyDown(int32_t key, bool repeat) {

@@ -468,6 +468,7 @@ Result LandMesh::DrawGround(RenderDevice& d) {
         return S_FALSE;
     RenderStateSaver cull(d, RenderState::CullMode, CullMode::CounterClockwise);
     RenderStateSaver lighting(d, RenderState::Lighting, 1);
+    TransformSaver world(d, TransformState::World);
     d.SetTextureStageState(TextureStageState::AddressU, TextureAddress::Wrap);
     d.SetTextureStageState(TextureStageState::AddressV, TextureAddress::Wrap);
     d.SetTransform(TransformState::World, MatrixIdentity());
