@@ -2,12 +2,14 @@
 // spec.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 
 #include "TestPaths.h"
 #include "core/BinaryFile.h"
 #include "core/Diagnostics.h"
+#include "gfx/CameraDevice.h"
 #include "land/EditableLand.h"
 
 namespace banneret {
@@ -210,6 +212,51 @@ TEST_F(LandFileTest, MissingFileIsReported) {
     EXPECT_TRUE(Failed(land.Open((scratch / "none.lnd").string())));
     EXPECT_EQ(land.TriangleCount(), 40);
     EXPECT_EQ(sink.Count(), 1u);
+}
+
+} // namespace
+} // namespace banneret
+
+namespace banneret {
+namespace {
+
+// A camera over an 800 x 600 back buffer without a GL context.
+class ScreenCamera final : public CameraDevice {
+public:
+    ScreenCamera() {
+        SetViewport(Viewport{0, 0, 800, 600, 0.0f, 1.0f});
+        SetView(450, 30);
+        UpdateProjection(800.0f / 600.0f);
+    }
+};
+
+TEST(LandPick, ConvergesOnASlope) {
+    EditableLand land;
+    land.Initialise(nullptr);
+    ASSERT_EQ(land.Open("Hill/12/12"), S_OK);
+    const int32_t top = 6 * 13 + 6;
+    land.RaiseVertex(top, 120);
+    ScreenCamera camera;
+    const LandVertex& peak = land.Vertices()[static_cast<size_t>(top)];
+    camera.SetTarget(peak.x, peak.y, 0);
+    // Points on the slopes in front of and behind the peak, and on the flat.
+    for (const glm::vec2 at : {glm::vec2(peak.x, peak.y + 40), glm::vec2(peak.x - 30, peak.y - 50),
+                               glm::vec2(peak.x + 20, peak.y + 10), glm::vec2(100, 100)}) {
+        const glm::vec3 ground(at.x, at.y, land.HeightAt(at.x, at.y));
+        const glm::vec3 pixel = camera.WorldToScreen(ground);
+        const glm::vec3 picked = land.Pick(camera, pixel.x, pixel.y);
+        const glm::vec3 back = camera.WorldToScreen(picked);
+        EXPECT_LT(std::fabs(back.x - pixel.x), 2.0f) << at.x << ", " << at.y;
+        EXPECT_LT(std::fabs(back.y - pixel.y), 2.0f) << at.x << ", " << at.y;
+        EXPECT_NEAR(picked.z, land.HeightAt(picked.x, picked.y), 1e-3f);
+        EXPECT_LT(glm::length(glm::vec2(picked) - at), 6.0f) << at.x << ", " << at.y;
+    }
+    // The point at height 0 under the pixel of a slope point is not the answer.
+    const glm::vec3 slope(peak.x, peak.y + 40, land.HeightAt(peak.x, peak.y + 40));
+    ASSERT_GT(slope.z, 30.0f);
+    const glm::vec3 flat =
+        camera.ScreenToGround(camera.WorldToScreen(slope).x, camera.WorldToScreen(slope).y, 0);
+    EXPECT_GT(glm::length(glm::vec2(flat) - glm::vec2(slope)), 10.0f);
 }
 
 } // namespace
