@@ -37,6 +37,8 @@ bool PlacedObject::Contains(const glm::vec3& point, float r) const {
 Result PlacedObject::Draw(RenderDevice& device) const {
     if (!model)
         return S_FALSE;
+    if (!noneFog && !rev)
+        return model->DrawWorld(device, world, scale != 1.0f);
     RenderStateSaver fog(device, RenderState::FogEnable);
     RenderStateSaver depth(device, RenderState::ZEnable);
     RenderStateSaver lighting(device, RenderState::Lighting);
