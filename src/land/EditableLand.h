@@ -22,8 +22,8 @@ public:
     static constexpr const char* CursorTexture = "Tex/Poly/cursor.png";
 
     void Reset() override;
-    // A text holding ".lnd" is a land file; anything else a creation spec "name/cells/rows[/w[/h]]"
-    // that builds a flat land and sets the path "Land/<name>.lnd" (written by Save). A spec of fewer
+    // A text holding ".lnd" is a land file; anything else a size text "name/cells/rows[/w[/h]]"
+    // that builds a flat land and sets the path "Land/<name>.lnd" (written by Save). A size text of fewer
     // than three parts gives E_INVALIDARG.
     Result Open(const std::string& text) override;
     // The editor tools; with the editor off, the camera drag.

@@ -18,7 +18,7 @@ namespace banneret {
 
 namespace {
 
-// "Land": opens the battle's land (a ".lnd" file or a creation spec), bounds the camera to it when
+// "Land": opens the battle's land (a ".lnd" file or a size text), bounds the camera to it when
 // it is shown, and looks at ("x", "y"), or at its centre when both are 0.
 class LandCommand final : public EventCommand {
 public:
@@ -47,7 +47,7 @@ public:
     void Check(const XmlNode& element, EventCheck& check) const override {
         const std::string path = element.GetAttrString("path");
         if (path.empty())
-            check.Report(element, "a Land needs a \"path\": a land file or a creation spec");
+            check.Report(element, "a Land needs a \"path\": a land file or a size text");
         else if (path[0] != '=' && path.find(".lnd") != std::string::npos && !FileExists(path))
             check.Report(element, "land file \"" + path + "\" not found");
     }

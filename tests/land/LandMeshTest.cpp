@@ -1,5 +1,5 @@
-// The land mesh without a drawing device: the grid and its look-ups, the land file, the creation
-// spec.
+// The land mesh without a drawing device: the grid and its look-ups, the land file, the size text
+// of a flat land.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -17,7 +17,7 @@ namespace {
 
 using test::ScratchDir;
 
-TEST(LandMesh, CreationSpecGivesFlatGridOfTypeOne) {
+TEST(LandMesh, SizeTextGivesFlatGridOfTypeOne) {
     EditableLand land;
     ASSERT_EQ(land.Initialise(nullptr), S_OK);
     ASSERT_EQ(land.Open("Plain/2/1"), S_OK);
@@ -35,7 +35,7 @@ TEST(LandMesh, CreationSpecGivesFlatGridOfTypeOne) {
         EXPECT_EQ(glm::vec3(v.nx, v.ny, v.nz), glm::vec3(0, 0, 1));
 }
 
-TEST(LandMesh, CreationSpecEdges) {
+TEST(LandMesh, SizeTextEdges) {
     EditableLand land;
     land.Initialise(nullptr);
     EXPECT_EQ(land.Open("Plain/2"), E_INVALIDARG);
