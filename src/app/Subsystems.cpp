@@ -2,6 +2,7 @@
 
 #include "event/EventContext.h"
 #include "event/EventManager.h"
+#include "world/WorldEvents.h"
 
 namespace banneret {
 
@@ -29,9 +30,11 @@ std::vector<const GameMode*> Subsystems::Modes() const {
 
 void Subsystems::RegisterEvents(EventManager& manager) {
     events = &manager;
-    // The land's commands ("Land", "Poly") and the map editor's verb ("landedit"). The world map and
-    // the battle field bring none of their own yet.
+    // The land's commands ("Land", "Poly") and the map editor's verb ("landedit"); the world map's
+    // roads, houses and travel ("AddLine", "House", "world", and "Rnd" with the arrival roll). The
+    // battle field brings none of its own yet.
     RegisterLandEvents(manager, *this);
+    RegisterWorldEvents(manager, world);
 }
 
 void Subsystems::ConnectLands(const LandServices& services) {
