@@ -127,7 +127,9 @@ else
 fi
 # The map is really drawn: grass around the towns, the two town icons and the road between them
 # stand out from the grass, the hovered town's help panel is up, and while travelling the view
-# has moved with the marker.
+# has moved with the marker. The minimap at the bottom right shows the land (grass), the marker's
+# gold mark and the towns' light marks inside the map square, and the part on screen darker than
+# the land beside it.
 /usr/bin/python3 - "$WORK/wshots/w1-world.png" "$WORK/wshots/w2-travel.png" <<'PY' && pass "world map drawn with towns, road and help" || fail "world map screenshots: regions do not match"
 import sys
 from PIL import Image
@@ -153,7 +155,14 @@ checks = [
     mean(world, (10, 10, 290, 55))[2] > mean(world, (10, 10, 290, 55))[0] + 30,  # the help panel (blue)
     # the view moved with the marker: Millbrook's icon is no longer where it was
     sum(abs(x - y) for x, y in zip(mean(world, (390, 280, 408, 298)), mean(travel, (390, 280, 408, 298)))) > 20,
-
+]
+minimap = (628, 446, 778, 556)
+px = list(world.crop(minimap).getdata())
+checks += [
+    greenish(world, minimap),
+    sum(1 for p in px if p[0] > 150 and p[1] > 120 and p[2] < 80 and p[0] > p[1] + 20) >= 4,  # the marker
+    sum(1 for p in px if min(p) > 170) >= 8,                                                   # two towns
+    sum(mean(world, (745, 460, 775, 540))) > sum(mean(world, (640, 470, 700, 500))) + 30,      # view rectangle
 ]
 sys.exit(0 if all(checks) else 1)
 PY
