@@ -57,7 +57,10 @@ private:
     float scale = 1.0f;
 };
 
-// Registers the window type "LandMap"; the three must outlive the windows.
+// Registers the window type "LandMap" over these subsystems; the windows it makes must not outlive
+// them. The world view forgets its registration when it goes; the type then makes minimaps over the
+// subsystems registered before (or none).
 void RegisterLandMapWindow(LandAccess& lands, WorldView& world, EventManager* events);
+void ForgetLandMapWindow(const WorldView& world);
 
 } // namespace banneret

@@ -19,6 +19,7 @@
 #include "platform/GameClock.h"
 #include "platform/InputState.h"
 #include "ui/GameWindowManager.h"
+#include "world/LandMapWindow.h"
 
 namespace banneret {
 
@@ -29,6 +30,10 @@ constexpr const char* HouseIconPath = "System/HouseTexture.xml";
 constexpr float RoadLift = 0.5f; // roads lie just above the ground
 
 } // namespace
+
+WorldView::~WorldView() {
+    ForgetLandMapWindow(*this);
+}
 
 void WorldView::ReadSection(const XmlNode& section) {
     const float s = section.GetAttrFloat("speed");

@@ -47,6 +47,11 @@ public:
     static constexpr double ZoomMs = 500.0;
     static constexpr float WheelFraction = 0.2f; // of the zoom range per wheel step
 
+    WorldView() = default;
+    ~WorldView() override;
+    WorldView(const WorldView&) = delete;
+    WorldView& operator=(const WorldView&) = delete;
+
     // The event manager whose context gives the clock, variables, camera and characters, and whose
     // event objects the map ticks. May be null (nothing outside the model is reached).
     void Attach(EventManager* manager) { events = manager; }

@@ -9,6 +9,7 @@
 #include "platform/InputState.h"
 #include "ui/GameWindowManager.h"
 #include "ui/WindowDef.h"
+#include "ui/WindowTypeRegistry.h"
 #include "world/LandMapWindow.h"
 #include "world/WorldView.h"
 
@@ -115,6 +116,19 @@ TEST_F(LandMapTest, WithoutAMapRectangleThereIsNoMap) {
     // No definition at all: the window cannot be laid out.
     GameWindowManager empty;
     EXPECT_FALSE(map.Layout(empty));
+}
+
+TEST_F(LandMapTest, TheTypeMakesMinimapsOnlyOverSubsystemsThatLive) {
+    RegisterLandMapWindow(lands, lands.world, nullptr);
+    {
+        // A second set registered for a while (as the data checker does), then gone.
+        WorldView passing;
+        RegisterLandMapWindow(lands, passing, nullptr);
+        EXPECT_TRUE(CreateWindowByType(LandMapWindow::Type));
+    }
+    EXPECT_TRUE(CreateWindowByType(LandMapWindow::Type)) << "the first set still lives";
+    ForgetLandMapWindow(lands.world);
+    EXPECT_FALSE(CreateWindowByType(LandMapWindow::Type));
 }
 
 } // namespace
