@@ -24,6 +24,7 @@
 #include "gfx/FontTable.h"
 #include "gfx/TextureFormatRule.h"
 #include "land/LandCommands.h"
+#include "world/FieldWindow.h"
 
 namespace banneret {
 
@@ -84,6 +85,7 @@ GameApp::GameApp(SplashWindow* splashWindow, const AppOptions& opts)
     lands.shiftHeld = [] { return (SDL_GetModState() & KMOD_SHIFT) != 0; };
     subsystems.ConnectLands(lands);
     subsystems.input = &input;
+    subsystems.world.SetIconSources({&database.Textures(), &database.PlaneFiles()});
 }
 
 void GameApp::ConnectEvents() {
@@ -372,8 +374,9 @@ bool GameApp::SetMode(int32_t newMode) {
     mode = newMode;
     // The camera stays over the walkable rectangle of the land now shown.
     SetCameraBounds(graphics, subsystems.LandOfMode(mode));
+    // The field window behind all windows hands the mouse to the world map or the battle.
     if (mode >= 0)
-        windows.OpenFieldWindow(mode);
+        OpenFieldWindow(windows, mode == 2 ? nullptr : ModeObject(mode));
     // The battle and the event stage start from the base zoom and angle of the "Display" section.
     if (mode == 1 || mode == 2) {
         graphics.ZoomTo(0, 0);

@@ -3,6 +3,8 @@
 #include "event/EventContext.h"
 #include "event/EventManager.h"
 #include "platform/InputState.h"
+#include "world/LandMapWindow.h"
+#include "world/WorldEvents.h"
 
 namespace banneret {
 
@@ -30,9 +32,12 @@ std::vector<const GameMode*> Subsystems::Modes() const {
 
 void Subsystems::RegisterEvents(EventManager& manager) {
     events = &manager;
-    // The land's commands ("Land", "Poly") and the map editor's verb ("landedit"). The world map and
-    // the battle field bring none of their own yet.
+    // The land's commands ("Land", "Poly") and the map editor's verb ("landedit"); the world map's
+    // roads, houses and travel ("AddLine", "House", "world", and "Rnd" with the arrival roll) and
+    // the minimap window ("LandMap"). The battle field brings none of its own yet.
     RegisterLandEvents(manager, *this);
+    RegisterWorldEvents(manager, world);
+    RegisterLandMapWindow(*this, world, &manager);
 }
 
 void Subsystems::ConnectLands(const LandServices& services) {

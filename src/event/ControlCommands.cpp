@@ -104,9 +104,9 @@ class Rnd final : public EventCommand {
 public:
     const char* Name() const override { return "Rnd"; }
     bool Execute(const XmlNode& element, EventContext& context) override {
-        // "monster" asks the world view whether the arrival roll at the marker's last stop is below
+        // "monster" asks the world map whether the arrival roll at the marker's last stop is below
         // the value (or, negative, whether a roll is pending with no journey under way). The world
-        // view answers it; until it exists the test fails and nothing runs.
+        // map registers its own "Rnd" that answers it; without one the test fails and nothing runs.
         if (element.GetAttrInt("monster") != 0)
             return false;
         if (Rand() % 100 >= element.GetAttrInt("p"))

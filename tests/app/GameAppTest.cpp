@@ -113,8 +113,11 @@ TEST_F(GameAppTest, DumpHasTheStableKeys) {
     app.WriteDump(json);
     ASSERT_TRUE(json.Complete());
     const std::string text = json.Str();
+    // The only window is the field window behind all others ("none"), which every mode above the
+    // menus opens.
     for (const char* key : {"\"mode\": 2", "\"title\": \"Test Game\"", "\"zoom\"", "\"frames\": 0",
-                            "\"clock_ms\"", "\"flags\": [\n    \"m_event\"\n  ]", "\"windows\": []"})
+                            "\"clock_ms\"", "\"flags\": [\n    \"m_event\"\n  ]",
+                            "\"windows\": [\n    {\n      \"type\": \"none\"", "\"world\": {"})
         EXPECT_NE(text.find(key), std::string::npos) << key << "\n" << text;
 }
 

@@ -108,6 +108,65 @@ else
   fail "missing window definitions: rc=$rc $(cat "$WORK/err8")"
 fi
 
+# 6. The world map: from Millbrook's menu the player opens the map, clicks Ashford, the marker walks
+#    there and Ashford's arrival event opens its menu.
+"$GAME_BIN" --data "$GAME_DIR" --instance-dir "$WORK/i9" --fixed-step --seed 1 --replay "$GAME_DIR/Replay/world.txt" \
+  --frames 100000 --shots "$WORK/wshots" --dump "$WORK/world.json" 2>"$WORK/err9"
+rc=$?
+if [ $rc -eq 0 ] && [ -s "$WORK/world.json" ]; then
+  /usr/bin/python3 - "$WORK/world.json" <<'PY' && pass "the marker reached Ashford and its arrival event ran" || fail "world map run: $(cat "$WORK/world.json")"
+import json, sys
+d = json.load(open(sys.argv[1]))
+w = d["world"]
+types = [x["type"] for x in d["windows"]]
+ok = (w["location"] == "Ashford" and not w["travelling"] and w["route"] == [] and "seen_ashford" in d["flags"]
+      and d["mode"] == -1 and "Ashford" in types)
+sys.exit(0 if ok else 1)
+PY
+else
+  fail "world map run: rc=$rc $(cat "$WORK/err9")"
+fi
+# The map is really drawn: grass around the towns, the two town icons and the road between them
+# stand out from the grass, the hovered town's help panel is up, and while travelling the view
+# has moved with the marker. The minimap at the bottom right shows the land (grass), the marker's
+# gold mark and the towns' light marks inside the map square, and the part on screen darker than
+# the land beside it.
+/usr/bin/python3 - "$WORK/wshots/w1-world.png" "$WORK/wshots/w2-travel.png" <<'PY' && pass "world map drawn with towns, road and help" || fail "world map screenshots: regions do not match"
+import sys
+from PIL import Image
+world, travel = (Image.open(p).convert("RGB") for p in sys.argv[1:3])
+
+def mean(img, box):
+    px = list(img.crop(box).getdata())
+    return [sum(c[i] for c in px) / len(px) for i in range(3)]
+
+def greenish(img, box):
+    r, g, b = mean(img, box)
+    return g > r + 10 and g > b + 10
+
+def stands_out(img, box, around):
+    a, b = mean(img, box), mean(img, around)
+    return sum(abs(x - y) for x, y in zip(a, b)) > 30
+
+checks = [
+    greenish(world, (450, 400, 550, 500)),                           # open grass
+    stands_out(world, (390, 280, 408, 298), (450, 400, 550, 500)),   # Millbrook's icon
+    stands_out(world, (588, 208, 606, 226), (450, 400, 550, 500)),   # Ashford's icon
+    stands_out(world, (490, 255, 510, 268), (450, 400, 550, 500)),   # the road half way
+    mean(world, (10, 10, 290, 55))[2] > mean(world, (10, 10, 290, 55))[0] + 30,  # the help panel (blue)
+    # the view moved with the marker: Millbrook's icon is no longer where it was
+    sum(abs(x - y) for x, y in zip(mean(world, (390, 280, 408, 298)), mean(travel, (390, 280, 408, 298)))) > 20,
+]
+minimap = (628, 446, 778, 556)
+px = list(world.crop(minimap).getdata())
+checks += [
+    greenish(world, minimap),
+    sum(1 for p in px if p[0] > 150 and p[1] > 120 and p[2] < 80 and p[0] > p[1] + 20) >= 4,  # the marker
+    sum(1 for p in px if min(p) > 170) >= 8,                                                   # two towns
+    sum(mean(world, (745, 460, 775, 540))) > sum(mean(world, (640, 470, 700, 500))) + 30,      # view rectangle
+]
+sys.exit(0 if all(checks) else 1)
+PY
 # 5. The attract replay plays through the title menu, the prologue (answering Aldous's question with
 #    "people first"), the Millbrook menu, a talk with Aldous and the system menu on F4.
 "$GAME_BIN" --data "$GAME_DIR" --instance-dir "$WORK/i6" --fixed-step --seed 1 --replay "$GAME_DIR/Replay/attract.txt" \
