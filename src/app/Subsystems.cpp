@@ -1,5 +1,6 @@
 #include "app/Subsystems.h"
 
+#include "battle/BattleCommands.h"
 #include "event/EventManager.h"
 
 namespace banneret {
@@ -27,9 +28,9 @@ std::vector<const GameMode*> Subsystems::Modes() const {
 }
 
 void Subsystems::RegisterEvents(EventManager& events) {
-    // The world map and the battle field bring no commands, verbs, event objects or window types
-    // yet: their names stay "not available" in the event language.
-    (void)events;
+    // The world map brings no commands, verbs, event objects or window types yet: its names stay
+    // "not available" in the event language.
+    RegisterBattleEvents(events, battle);
 }
 
 } // namespace banneret
