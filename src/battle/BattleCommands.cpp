@@ -10,6 +10,8 @@
 #include "battle/BattleField.h"
 #include "core/Number.h"
 #include "data/XmlNode.h"
+#include "data/XmlNodeList.h"
+#include "event/EventCheck.h"
 #include "event/EventCommand.h"
 #include "event/EventContext.h"
 #include "event/EventManager.h"
@@ -61,6 +63,17 @@ public:
         (void)c;
         field.CreateArmy(element);
         return true;
+    }
+    // The "Member" children are persons, not commands.
+    void Check(const XmlNode& element, EventCheck& check) const override {
+        XmlNodeList members;
+        if (Failed(members.SelectNodes(element, "Member")))
+            return;
+        for (int32_t i = 0; i < members.Count(); ++i) {
+            const XmlNode member = members.Item(i);
+            check.CheckNameList(member, "pason", &EventCheck::HasPerson, "person");
+            check.CheckNameList(member, "job", &EventCheck::HasJob, "job");
+        }
     }
 
 private:

@@ -93,6 +93,8 @@ public:
 
     // Builds the army or party an element describes ("Paty" elements); null when nothing was built.
     Ref<BattleParty> CreateArmy(const XmlNode& element);
+    // Enters a party with its members into the party map.
+    void Register(const Ref<BattleParty>& party);
 
     SideRecord& Side(std::string_view name);
     const std::map<std::string, SideRecord, std::less<>>& Sides() const { return sides; }
@@ -159,7 +161,6 @@ private:
                                 int32_t partyNo);
     glm::vec3 ReadPlace(const XmlNode& element, int32_t side);
     static BattleUnit& UnitOf(const GridItem& item);
-    void Register(const Ref<BattleParty>& party);
     void Renumber();
     void RemoveFinished();
 
