@@ -44,7 +44,8 @@ Tables& Shared() {
     return tables;
 }
 
-// Two armies of parties of five facing each other across 160 units, 40 units apart in ranks.
+// Two armies of parties of five facing each other across 160 units: eight ranks 40 units apart, as
+// wide as the number of units needs, so that every unit reaches the fight within the warm-up.
 void BuildArmies(BattleField& field, int32_t total) {
     Tables& t = Shared();
     static PasonRules rules{t.pasons, t.jobs, t.settings, &t.variables, &t.items};
@@ -52,9 +53,9 @@ void BuildArmies(BattleField& field, int32_t total) {
     Pason person = EmptyPason();
     PasonEditor(person, rules).CreateByName("Brigand", "Squire", 3);
     const int32_t perSide = total / 2;
-    const int32_t columns = static_cast<int32_t>(std::ceil(std::sqrt(perSide)));
-    const float size = columns * 40.0f;
-    field.SetExtent(-size, -size, size * 2, size * 2 + 400);
+    const int32_t columns = (perSide + 7) / 8;
+    const float width = columns * 40.0f;
+    field.SetExtent(-400, -800, width + 400, 1000);
     for (int32_t side = 0; side < 2; ++side) {
         for (int32_t i = 0; i < perSide; i += 5) {
             auto party = MakeRef<BattleParty>(i + side * perSide + 1, side ? "enemy" : "user", side);
@@ -83,11 +84,16 @@ void BM_BattleStep(benchmark::State& state) {
     field.Connect(tables);
     field.Enter(1);
     BuildArmies(field, static_cast<int32_t>(state.range(0)));
-    for (int i = 0; i < 250; ++i) // five seconds: the armies meet
+    for (int i = 0; i < 1000; ++i) // twenty seconds: the armies meet
         field.Step();
     for (auto _ : state)
         field.Step();
     state.counters["units"] = static_cast<double>(field.Units().size());
+    // Units at their enemy (ready or striking) at the end: the fight is on, not a march.
+    int64_t fighting = 0;
+    for (const Ref<BattleUnit>& unit : field.Units())
+        fighting += unit->State() == UnitState::Ready || unit->State() == UnitState::Attack;
+    state.counters["fighting"] = static_cast<double>(fighting);
     state.counters["steps_per_second"] =
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     field.Leave();

@@ -116,8 +116,10 @@ void BattleField::Reset() {
     effects->Clear();
     for (auto& [serial, party] : parties)
         party->Dissolve();
-    for (const Ref<BattleUnit>& unit : units)
+    for (const Ref<BattleUnit>& unit : units) {
         unit->DetachParty();
+        unit->ClearTarget();
+    }
     parties.clear();
     units.clear();
     grid.Clear();
@@ -203,6 +205,7 @@ void BattleField::RemoveFinished() {
             continue;
         }
         grid.Remove(unit.GridEntry());
+        unit.ClearTarget();
         if (focus.Get() == &unit)
             focus = nullptr;
         it = units.erase(it);

@@ -119,9 +119,9 @@ void BattleUnit::CheckEngagement(BattleField& field) {
     if (!p || p->Mode() == Engagement::Kept)
         return;
     const BattleSettings& s = field.Settings();
-    target = field.NearestEnemy(*this);
-    if (target) {
-        const float d = glm::length(target->pos - pos);
+    const BattleUnit* enemy = SeekTarget(field);
+    if (enemy) {
+        const float d = glm::length(enemy->pos - pos);
         if (d < s.batin || (p->Mode() == Engagement::Engaged && d < s.batkeep)) {
             p->SetEngagement(Engagement::Engaged);
             return;
@@ -134,8 +134,19 @@ void BattleUnit::CheckEngagement(BattleField& field) {
     }
 }
 
+BattleUnit* BattleUnit::SeekTarget(BattleField& field) {
+    const int64_t now = field.Steps();
+    if (target && target->Alive() && now - targetStep < TargetRefreshSteps && now >= targetStep)
+        return target.Get();
+    // Each unit searches on its own turn, so the searches spread over the steps.
+    targetStep = now - (now + id) % TargetRefreshSteps;
+    if (!target || !target->Alive())
+        targetStep = now;
+    target = Ref<BattleUnit>(field.NearestEnemy(*this));
+    return target.Get();
+}
+
 void BattleUnit::Update(BattleField& field) {
-    target = nullptr;
     if (removed) {
         // A fallen leader still decides its party's engagement.
         if (party && party->Leader() == this) {
@@ -229,7 +240,7 @@ void BattleUnit::EngagedHandler(BattleField& field) {
         StateHandler(field);
         return;
     }
-    target = field.NearestEnemy(*this);
+    BattleUnit* target = SeekTarget(field);
     if (!target) {
         if (state != UnitState::Idle)
             SetState(UnitState::Idle);
@@ -298,7 +309,7 @@ void BattleUnit::StateHandler(BattleField& field) {
         break;
     }
     case UnitState::Ready: {
-        BattleUnit* t = field.NearestEnemy(*this);
+        BattleUnit* t = SeekTarget(field);
         if (t && attack->CanHit(*this, *t) && !mover->HasRoute()) {
             if (gauge >= GaugeFull)
                 SetState(UnitState::Attack);

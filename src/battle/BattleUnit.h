@@ -112,8 +112,16 @@ public:
     void SetMover(std::unique_ptr<UnitMover> m) { mover = std::move(m); }
     void SetAttack(std::unique_ptr<AttackController> a) { attack = std::move(a); }
 
-    // The nearest living enemy, as the last step saw it.
-    BattleUnit* Target() const { return target; }
+    // Steps between two searches for the nearest enemy; a target that falls or leaves is replaced at
+    // once.
+    static constexpr int64_t TargetRefreshSteps = 5;
+    // The nearest living enemy as this unit knows it: searched again every few steps (each unit on
+    // its own turn) and whenever the known one is gone. Null when there is none.
+    BattleUnit* SeekTarget(BattleField& field);
+    // The target last sought (may have fallen since).
+    BattleUnit* Target() const { return target.Get(); }
+    // Forgets the target (the unit leaves the battle, or the battle ends).
+    void ClearTarget() { target = nullptr; }
     GridItem& GridEntry() { return grid; }
     const GridItem& GridEntry() const { return grid; }
     // The party link is dropped when the field lets the party go.
@@ -165,7 +173,8 @@ private:
     int32_t revivesLeft = 0;
     int32_t rushLeft = 0;
     float animation[8] = {};
-    BattleUnit* target = nullptr;
+    Ref<BattleUnit> target;
+    int64_t targetStep = -1000; // the step of the last search
     std::unique_ptr<UnitMover> mover;
     std::unique_ptr<AttackController> attack;
     std::unique_ptr<UnitLogic> logic;

@@ -74,7 +74,7 @@ float PlainAttack::Reach(const BattleUnit& self, const BattleUnit& target) const
 }
 
 void PlainAttack::Release(BattleUnit& self, BattleField& field) {
-    BattleUnit* target = self.Target() ? self.Target() : field.NearestEnemy(self);
+    BattleUnit* target = self.SeekTarget(field);
     if (!target || !target->Alive() || !CanHit(self, *target))
         return;
     const float damage = std::max(1.0f, self.Current().atc - target->Current().def * 0.5f);

@@ -31,6 +31,8 @@ void UnitGrid::Reset(float x0, float y0, float x1, float y1, float cellSize) {
     cells.assign(static_cast<size_t>(Layers) * columns * rows, {});
     for (auto& list : outside)
         list.clear();
+    for (Box& box : used)
+        box = Box{};
 }
 
 void UnitGrid::Clear() {
@@ -38,6 +40,8 @@ void UnitGrid::Clear() {
         list.clear();
     for (auto& list : outside)
         list.clear();
+    for (Box& box : used)
+        box = Box{};
 }
 
 int32_t UnitGrid::CellOf(float x, float y) const {
@@ -66,7 +70,20 @@ void UnitGrid::Insert(GridItem& item) {
     if (item.cell != -2)
         Remove(item);
     item.cell = CellOf(item.x, item.y);
-    std::vector<GridItem*>& list = ListOf(ClampLayer(item.side), item.cell);
+    const int32_t layer = ClampLayer(item.side);
+    if (item.cell >= 0) {
+        Box& box = used[layer];
+        const int32_t cx = item.cell % columns, cy = item.cell / columns;
+        if (box.Empty()) {
+            box = {cx, cy, cx, cy};
+        } else {
+            box.x0 = std::min(box.x0, cx);
+            box.y0 = std::min(box.y0, cy);
+            box.x1 = std::max(box.x1, cx);
+            box.y1 = std::max(box.y1, cy);
+        }
+    }
+    std::vector<GridItem*>& list = ListOf(layer, item.cell);
     item.slot = static_cast<int32_t>(list.size());
     list.push_back(&item);
 }
@@ -109,31 +126,55 @@ GridItem* UnitGrid::Nearest(glm::vec2 p, uint32_t sideMask, float maxDist, const
             consider(outside[layer]);
     if (!std::isfinite(p.x) || !std::isfinite(p.y))
         return best;
-    // Rings of cells around p's cell (p itself may lie outside the bounds).
+    // Rings of cells around p's cell (p itself may lie outside the bounds), clipped to the cells the
+    // searched layers have used.
+    Box box;
+    for (int32_t layer = 0; layer < Layers; ++layer) {
+        const Box& b = used[layer];
+        if (!(sideMask & (1u << layer)) || b.Empty())
+            continue;
+        if (box.Empty()) {
+            box = b;
+        } else {
+            box.x0 = std::min(box.x0, b.x0);
+            box.y0 = std::min(box.y0, b.y0);
+            box.x1 = std::max(box.x1, b.x1);
+            box.y1 = std::max(box.y1, b.y1);
+        }
+    }
+    if (box.Empty())
+        return best;
     const double fx = std::floor((static_cast<double>(p.x) - originX) / cell);
     const double fy = std::floor((static_cast<double>(p.y) - originY) / cell);
     const int64_t pcx = static_cast<int64_t>(std::clamp(fx, -1e6, 1e6));
     const int64_t pcy = static_cast<int64_t>(std::clamp(fy, -1e6, 1e6));
-    // The ring beyond which no cell of the grid lies.
-    const int64_t lastRing = std::max({pcx, columns - 1 - pcx, pcy, rows - 1 - pcy, int64_t{0}});
-    for (int64_t k = 0; k <= lastRing; ++k) {
+    // Rings closer than the box hold nothing; rings beyond its far corner neither.
+    const int64_t firstRing = std::max({box.x0 - pcx, pcx - box.x1, box.y0 - pcy, pcy - box.y1, int64_t{0}});
+    const int64_t lastRing = std::max({pcx - box.x0, box.x1 - pcx, pcy - box.y0, box.y1 - pcy, int64_t{0}});
+    auto visit = [&](int64_t cx, int64_t cy) {
+        const int32_t c = static_cast<int32_t>(cy * columns + cx);
+        for (int32_t layer = 0; layer < Layers; ++layer)
+            if (sideMask & (1u << layer))
+                consider(ListOf(layer, c));
+    };
+    for (int64_t k = firstRing; k <= lastRing; ++k) {
         // Every point of ring k is at least (k - 1) cells away from p.
         if (k > 0) {
             const double ringMin = static_cast<double>(k - 1) * cell;
             if (ringMin * ringMin > limitD2 || (best && static_cast<double>(bestD2) < ringMin * ringMin))
                 break;
         }
-        const int64_t y0 = std::max<int64_t>(pcy - k, 0), y1 = std::min<int64_t>(pcy + k, rows - 1);
+        const int64_t x0 = std::max<int64_t>(pcx - k, box.x0), x1 = std::min<int64_t>(pcx + k, box.x1);
+        const int64_t y0 = std::max<int64_t>(pcy - k, box.y0), y1 = std::min<int64_t>(pcy + k, box.y1);
         for (int64_t cy = y0; cy <= y1; ++cy) {
-            const bool edgeRow = cy == pcy - k || cy == pcy + k;
-            const int64_t step = edgeRow ? 1 : 2 * k;
-            for (int64_t cx = pcx - k; cx <= pcx + k; cx += (step > 0 ? step : 1)) {
-                if (cx < 0 || cx >= columns)
-                    continue;
-                const int32_t c = static_cast<int32_t>(cy * columns + cx);
-                for (int32_t layer = 0; layer < Layers; ++layer)
-                    if (sideMask & (1u << layer))
-                        consider(ListOf(layer, c));
+            if (cy == pcy - k || cy == pcy + k) {
+                for (int64_t cx = x0; cx <= x1; ++cx)
+                    visit(cx, cy);
+            } else {
+                if (pcx - k >= box.x0 && pcx - k <= box.x1)
+                    visit(pcx - k, cy);
+                if (k > 0 && pcx + k >= box.x0 && pcx + k <= box.x1)
+                    visit(pcx + k, cy);
             }
         }
     }

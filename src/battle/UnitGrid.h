@@ -63,6 +63,12 @@ private:
     int32_t rows = 0;
     std::vector<std::vector<GridItem*>> cells; // layer-major
     std::vector<GridItem*> outside[Layers];
+    // The cells each layer has used since the last reset (it only grows): searches skip the rest.
+    struct Box {
+        int32_t x0 = 0, y0 = 0, x1 = -1, y1 = -1;
+        bool Empty() const { return x1 < x0; }
+    };
+    Box used[Layers];
 };
 
 } // namespace banneret
