@@ -62,5 +62,9 @@ int FuzzOne(const uint8_t* data, size_t size);
 namespace chara {
 int FuzzOne(const uint8_t* data, size_t size);
 }
+// A land file ("Land/<name>.lnd").
+namespace land {
+int FuzzOne(const uint8_t* data, size_t size);
+}
 
 } // namespace banneret::fuzz

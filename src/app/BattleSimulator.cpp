@@ -149,6 +149,10 @@ bool RunOnce(const AppOptions& options, GameDatabase& db, const SystemSections& 
     tables.settings = &settings;
     BattleField& field = subsystems.battle;
     field.Connect(tables);
+    LandServices lands;
+    lands.types = &db.LandTypes();
+    lands.clock = &clock;
+    subsystems.ConnectLands(lands);
 
     if (Failed(events.RunFile(options.simulate))) {
         std::fprintf(stderr, "%s: cannot be run: %s\n", options.simulate.c_str(),

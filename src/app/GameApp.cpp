@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <SDL.h>
+
 #include "app/SplashWindow.h"
 #include "core/AtomicFile.h"
 #include "core/JsonWriter.h"
@@ -21,6 +23,7 @@
 #include "gfx/Canvas.h"
 #include "gfx/FontTable.h"
 #include "gfx/TextureFormatRule.h"
+#include "land/LandCommands.h"
 
 namespace banneret {
 
@@ -72,6 +75,14 @@ GameApp::GameApp(SplashWindow* splashWindow, const AppOptions& opts)
     LoadLabelOverrides("system/Labels.xml");
     ConnectEvents();
     subsystems.RegisterEvents(events);
+    LandServices lands;
+    lands.types = &database.LandTypes();
+    lands.textures = &database.Textures();
+    lands.models = &database.Models();
+    lands.clock = &clock;
+    lands.listenerMoved = [this](const glm::vec3& p) { sounds.SetListenerPosition(p.x, p.y, p.z); };
+    lands.shiftHeld = [] { return (SDL_GetModState() & KMOD_SHIFT) != 0; };
+    subsystems.ConnectLands(lands);
 }
 
 void GameApp::ConnectEvents() {
@@ -373,9 +384,15 @@ bool GameApp::SetMode(int32_t newMode) {
         variables.Flags().SetFlag(ModeFlags[newMode], true);
     graphics.StopAnimations();
     mode = newMode;
-    // The camera bounds follow the walkable rectangle of the current land once lands exist.
+    // The camera stays over the walkable rectangle of the land now shown.
+    SetCameraBounds(graphics, subsystems.LandOfMode(mode));
     if (mode >= 0)
         windows.OpenFieldWindow(mode);
+    // The battle and the event stage start from the base zoom and angle of the "Display" section.
+    if (mode == 1 || mode == 2) {
+        graphics.ZoomTo(0, 0);
+        graphics.AngleTo(0, 0);
+    }
     next->Enter(mode);
     return true;
 }

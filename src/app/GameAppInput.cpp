@@ -46,8 +46,18 @@ int32_t GameApp::HandlePostedMessages() {
 
 void GameApp::HandleMouse(const PlatformMessage& m) {
     ApplyMouseMessage(input, m.mouse, m.leftDown, m.rightDown, m.x, m.y, m.wheelDelta);
-    // The pick (the land point under the cursor) is filled in once lands exist.
-    windows.HandleMouse(input);
+    // In the battle and the event stage, the point of the battle's land under the cursor.
+    if (mode == 1 || mode == 2) {
+        const glm::vec3 pick = subsystems.LandOfMode(mode).Pick(graphics, static_cast<float>(input.x),
+                                                                static_cast<float>(input.y));
+        input.pick[0] = pick.x;
+        input.pick[1] = pick.y;
+        input.pick[2] = pick.z;
+    }
+    // What no window takes goes to the world view or the battle (the camera drag, the map editor).
+    if (!windows.HandleMouse(input) && mode >= 0)
+        if (GameMode* current = ModeObject(mode))
+            current->Mouse(input);
 }
 
 bool GameApp::KeyDown(int32_t key, bool repeat) {

@@ -58,6 +58,11 @@ const std::vector<GameDatabase::DataFile>& GameDatabase::StartupFiles() {
         // Without formations, armies stand where they are put.
         {"Data/ArmyFormation.xml",
          [](GameDatabase& db, const std::string& p) { return db.formations.Load(p); }, false},
+        // Without land types, lands draw nothing and every move type is the default one.
+        {LandTypeTable::LandTypePath,
+         [](GameDatabase& db, const std::string& p) { return db.landTypes.LoadLandTypes(p); }, false, true},
+        {LandTypeTable::MoveTypePath,
+         [](GameDatabase& db, const std::string& p) { return db.landTypes.LoadMoveTypes(p); }, false, true},
     };
     return files;
 }

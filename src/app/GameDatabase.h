@@ -25,6 +25,7 @@
 #include "gfx/PlaneList.h"
 #include "gfx/PolyModelCache.h"
 #include "gfx/TextureCache.h"
+#include "land/LandTypeTable.h"
 
 namespace banneret {
 
@@ -68,7 +69,7 @@ public:
         bool reportsItself = false; // its reader names what is wrong with a file that exists
     };
     // The start-up data files in loading order: system messages, skills, item types, items, jobs,
-    // persons, system planes, formations.
+    // persons, system planes, formations, land types, move types.
     static const std::vector<DataFile>& StartupFiles();
     // Loads every start-up file, reporting each that fails (with its reason) into the diagnostics
     // sink, then checks the references between the tables. The first failure of a required file
@@ -87,6 +88,9 @@ public:
     const ItemRegistry& Items() const { return itemRegistry; }
     FormationTable& Formations() { return formations; }
     const FormationTable& Formations() const { return formations; }
+    // The land types and move types ("Data/LandType.xml", "Data/MovType.xml").
+    LandTypeTable& LandTypes() { return landTypes; }
+    const LandTypeTable& LandTypes() const { return landTypes; }
     BattleSettings& Battle() { return battle; }
     const BattleSettings& Battle() const { return battle; }
     // Parsed XML documents by path (event and window files), textures by path, plane files by path,
@@ -119,6 +123,7 @@ private:
     PasonRegistry pasons;
     FormationTable formations;
     BattleSettings battle;
+    LandTypeTable landTypes;
     PlaneList systemPlanes;
     std::array<std::function<void()>, static_cast<size_t>(ClearStep::Count)> clearSteps;
     // The background caches last: their loader threads stop before the tables above go.

@@ -1,6 +1,7 @@
 #include "app/Subsystems.h"
 
 #include "battle/BattleCommands.h"
+#include "event/EventContext.h"
 #include "event/EventManager.h"
 
 namespace banneret {
@@ -27,10 +28,33 @@ std::vector<const GameMode*> Subsystems::Modes() const {
     return {&menus, &world, &battle};
 }
 
-void Subsystems::RegisterEvents(EventManager& events) {
-    // The world map brings no commands, verbs, event objects or window types yet: its names stay
-    // "not available" in the event language.
-    RegisterBattleEvents(events, battle);
+void Subsystems::RegisterEvents(EventManager& manager) {
+    events = &manager;
+    // The land's commands ("Land", "Poly") and the map editor's verb ("landedit"), then the battle's
+    // ("Paty", "Move", "Bat", "battle" and its "param" values). The world map brings none of its own
+    // yet.
+    RegisterLandEvents(manager, *this);
+    RegisterBattleEvents(manager, battle);
+}
+
+void Subsystems::ConnectLands(const LandServices& services) {
+    for (Land* land : {static_cast<Land*>(&world.WorldLand()), static_cast<Land*>(&battle.BattleLand())}) {
+        land->Initialise(nullptr);
+        land->SetServices(services);
+    }
+}
+
+Land& Subsystems::LandOfMode(int32_t mode) {
+    return mode == 0 ? world.WorldLand() : static_cast<Land&>(battle.BattleLand());
+}
+
+int32_t Subsystems::Mode() const {
+    const AppControl* app = events ? events->Context().app : nullptr;
+    return app ? app->Mode() : -1;
+}
+
+GraphicsDevice* Subsystems::Camera() {
+    return events ? events->Context().graphics : nullptr;
 }
 
 } // namespace banneret

@@ -8,16 +8,31 @@
 
 #include "app/MenuMode.h"
 #include "battle/BattleField.h"
+#include "land/LandCommands.h"
+#include "land/LandMesh.h"
 #include "world/WorldView.h"
 
 namespace banneret {
 
 class EventManager;
 
-struct Subsystems {
+struct Subsystems final : LandAccess {
     BattleField battle;
     WorldView world;
     MenuMode menus;
+    EventManager* events = nullptr; // set by RegisterEvents: its context names the mode and camera
+
+    // Makes both lands ready (they answer queries and open files without a drawing device) and
+    // hands them what they reach outside themselves.
+    void ConnectLands(const LandServices& services);
+    // The land shown in `mode`: the world's in mode 0, the battle's in every other mode.
+    Land& LandOfMode(int32_t mode);
+
+    // LandAccess, with the mode and camera of the event manager's context.
+    EditableLand* BattleLand() override { return &battle.BattleLand(); }
+    Land* CurrentLand() override { return &LandOfMode(Mode()); }
+    bool BattleLandIsCurrent() const override { return Mode() != 0; }
+    GraphicsDevice* Camera() override;
 
     // The object that runs mode `mode` (-1..2), or null for another number.
     GameMode* ModeObject(int32_t mode);
@@ -26,6 +41,9 @@ struct Subsystems {
     std::vector<const GameMode*> Modes() const;
     // Registers what the subsystems add to the event language and the window types.
     void RegisterEvents(EventManager& events);
+
+private:
+    int32_t Mode() const;
 };
 
 } // namespace banneret

@@ -45,7 +45,17 @@ float WheelScale(float current, bool up, const BattleSettings& s) {
     return std::clamp(inverse + (up ? step : -step), s.minscale, s.maxscale);
 }
 
-BattleField::BattleField() : effects(std::make_unique<NoEffects>()) {
+float LandGround::HeightAt(float x, float y) const {
+    return land.HeightAt(x, y);
+}
+
+bool LandGround::IsFree(float x, float y) const {
+    if (land.Empty() || land.Attributes().cellSize <= 0)
+        return true;
+    return land.IsFree({x, y, land.HeightAt(x, y)}, 0.0f, 0.0f);
+}
+
+BattleField::BattleField() : ground(&landGround), effects(std::make_unique<NoEffects>()) {
     grid.Reset(extent[0], extent[1], extent[2], extent[3], CellSize);
 }
 
@@ -140,6 +150,15 @@ void BattleField::Reset() {
     bestCombo = 0;
     partyCounter = 0;
     unitCounter = 0;
+}
+
+Result BattleField::Render(InputState& input) {
+    (void)input;
+    if (!device)
+        return S_FALSE;
+    const Result r = land.Render(*device);
+    const Result o = land.RenderObjects(*device);
+    return Failed(r) ? r : o;
 }
 
 void BattleField::Update() {
@@ -368,6 +387,13 @@ glm::vec3 BattleField::ReadPlace(const XmlNode& element, int32_t side) {
 Ref<BattleParty> BattleField::CreateArmy(const XmlNode& element) {
     if (!tables.rules || !tables.items || !tables.skills)
         return nullptr;
+    // The unit grid covers the land the armies stand on.
+    if (!land.Empty()) {
+        const float w = static_cast<float>(land.CellsPerRow()) * land.CellWidth();
+        const float h = static_cast<float>(land.Rows()) * land.CellHeight();
+        if (extent[2] != w || extent[3] != h || extent[0] != 0 || extent[1] != 0)
+            SetExtent(0, 0, w, h);
+    }
     const std::string formation = element.GetAttrString("user");
     if (!formation.empty()) {
         const glm::vec3 army = ReadPlace(element, 0);

@@ -1,8 +1,8 @@
 #pragma once
 // The battle field: the battle (mode 1) and the event stage (mode 2), a battle field used for
-// scripted scenes. It holds the side records, the parties and units, the effect layer and the battle
-// clock, and advances them in fixed 20 ms steps. It needs no window, GL context or sound device:
-// drawing reads the field from beside it.
+// scripted scenes. It holds its land, the side records, the parties and units, the effect layer and
+// the battle clock, and advances them in fixed 20 ms steps. The model needs no window, GL context or
+// sound device: the land draws only once a device is given, and units are drawn from beside it.
 #include <algorithm>
 #include <cstdint>
 #include <map>
@@ -17,6 +17,8 @@
 #include "battle/SideRecord.h"
 #include "battle/UnitGrid.h"
 #include "core/RefCounted.h"
+#include "gfx/GraphicsDevice.h"
+#include "land/EditableLand.h"
 #include "ui/GameMode.h"
 
 namespace banneret {
@@ -50,6 +52,18 @@ int32_t TacticsFromText(std::string_view text);
 // scale range, kept within the range.
 float WheelScale(float current, bool up, const BattleSettings& settings);
 
+// The battle's land as the ground units stand on: its height, and its walkable area where it has one
+// (an empty land is flat and free everywhere).
+class LandGround final : public BattleGround {
+public:
+    explicit LandGround(const Land& l) : land(l) {}
+    float HeightAt(float x, float y) const override;
+    bool IsFree(float x, float y) const override;
+
+private:
+    const Land& land;
+};
+
 class BattleField final : public GameMode {
 public:
     static constexpr float CellSize = 64.0f;     // of the unit grid
@@ -68,7 +82,7 @@ public:
     const BattleTables& Tables() const { return tables; }
     const BattleSettings& Settings() const;
     void SetSeams(BattleSeams s);
-    // The ground units stand on; null: flat and free everywhere.
+    // The ground units stand on: the battle's land unless another is set; null: flat and free.
     void SetGround(const BattleGround* g);
     const BattleGround* Ground() const { return ground; }
     float GroundHeight(float x, float y) const;
@@ -81,8 +95,19 @@ public:
     void Leave() override;
     void Update() override;
     void WriteDump(JsonWriter& json) const override;
+    Result Init(GraphicsDevice& d) override {
+        device = &d;
+        return S_FALSE;
+    }
+    // The land, then its objects.
+    Result Render(InputState& input) override;
+    // The map editor, or the camera drag.
+    bool Mouse(InputState& input) override { return device && land.HandleMouse(*device, input); }
     // The mode the field serves now (1 or 2), or -1 while another mode runs.
     int32_t CurrentMode() const { return current; }
+    // The land the battle stands on (and the map editor edits).
+    EditableLand& BattleLand() { return land; }
+    const EditableLand& BattleLand() const { return land; }
 
     // Clears the effects, counters, parties and units.
     void Reset();
@@ -189,6 +214,9 @@ private:
     int32_t bestCombo = 0;
     int32_t partyCounter = 0;
     int32_t unitCounter = 0;
+    GraphicsDevice* device = nullptr;
+    EditableLand land;
+    LandGround landGround{land};
 };
 
 } // namespace banneret

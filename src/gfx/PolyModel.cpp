@@ -454,11 +454,15 @@ Result PolyModel::Draw(RenderDevice& device, float x, float y, float z, float ro
     if (rotation != 0.0f)
         world = MatrixMultiply(world, MatrixRotationZ(static_cast<float>(rotation * kPi)));
     world = MatrixMultiply(world, MatrixTranslation(x, y, z));
+    return DrawWorld(device, world, scale != 1.0f);
+}
+
+Result PolyModel::DrawWorld(RenderDevice& device, const Matrix& world, bool scaled) const {
     TransformSaver keepWorld(device, TransformState::World);
     RenderStateSaver keepShade(device, RenderState::ShadeMode);
     // A scaled model keeps unit normals, so its lighting does not change with its size.
     RenderStateSaver keepNormalize(device, RenderState::NormalizeNormals);
-    if (scale != 1.0f)
+    if (scaled)
         device.SetRenderState(RenderState::NormalizeNormals, 1);
     device.SetTransform(TransformState::World, world);
     const Material savedMaterial = device.GetMaterial();

@@ -106,6 +106,8 @@ public:
     // Draws at `position`, turned about z by `rotation` half turns and scaled uniformly. The world
     // transform, shade mode and material are restored afterwards.
     Result Draw(RenderDevice& device, float x, float y, float z, float rotation, float scale) const;
+    // Draws with a world matrix of the caller's; `scaled` renormalises the normals while drawing.
+    Result DrawWorld(RenderDevice& device, const Matrix& world, bool scaled) const;
 
     const std::string& TexPath() const { return data.texPath; }
     DeviceTexture* Texture() const { return data.texture.Get(); }
