@@ -111,6 +111,7 @@ void GameApp::ConnectEvents() {
     battleTables.events = &events;
     battleTables.clock = &clock;
     battleTables.settings = &database.Battle();
+    battleTables.charas = &database.Charas();
     subsystems.battle.Connect(battleTables);
 
     WindowHost host;

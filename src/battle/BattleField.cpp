@@ -65,6 +65,7 @@ BattleField::~BattleField() {
 
 void BattleField::Connect(const BattleTables& t) {
     tables = t;
+    painter.SetCache(t.charas);
 }
 
 const BattleSettings& BattleField::Settings() const {
@@ -158,7 +159,8 @@ Result BattleField::Render(InputState& input) {
         return S_FALSE;
     const Result r = land.Render(*device);
     const Result o = land.RenderObjects(*device);
-    return Failed(r) ? r : o;
+    const Result u = painter.Draw(*device, units);
+    return Failed(r) ? r : Failed(o) ? o : u;
 }
 
 void BattleField::Update() {

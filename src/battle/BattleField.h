@@ -16,6 +16,7 @@
 #include "battle/BattleUnit.h"
 #include "battle/SideRecord.h"
 #include "battle/UnitGrid.h"
+#include "battle/UnitPainter.h"
 #include "core/RefCounted.h"
 #include "gfx/GraphicsDevice.h"
 #include "land/EditableLand.h"
@@ -23,6 +24,7 @@
 
 namespace banneret {
 
+class CharaCache;
 class EventManager;
 class FormationTable;
 class GameClock;
@@ -44,6 +46,8 @@ struct BattleTables {
     const GameClock* clock = nullptr;
     // The Battle settings to read and change ("maxlev"); null: the rules' own (read only).
     BattleSettings* settings = nullptr;
+    // The character sprites units are drawn with; null: units are not drawn.
+    CharaCache* charas = nullptr;
 };
 
 // The tactics code of a tactics keyword: "attack" 1, "flying" 2, "help" 3, "walking" -1, else 0.
@@ -217,6 +221,7 @@ private:
     GraphicsDevice* device = nullptr;
     EditableLand land;
     LandGround landGround{land};
+    UnitPainter painter;
 };
 
 } // namespace banneret

@@ -49,6 +49,8 @@ void BattleUnit::Refresh(BattleField& field) {
     const float len = t.items->ById(ItemKeyId(person.wep)).len;
     weaponLen = len > 0 ? len : 24.0f;
     escapeHp = (party ? party->escape : 0) * maxParam.hp;
+    Pason copy = person;
+    sprite = PasonEditor(copy, *t.rules).TextureOf();
     param = maxParam;
     revivesLeft = abilities.reviveCount;
     rushLeft = abilities.rush;

@@ -89,6 +89,8 @@ public:
     float Height() const { return height; }
     void SetBody(float r, float h);
     float WeaponLen() const { return weaponLen; }
+    // The character sprite's name (the person's, else its job's battle sprite).
+    const std::string& SpriteName() const { return sprite; }
     UnitState State() const { return state; }
     UnitState PreviousState() const { return previousState; }
     float StateTime() const { return stateTime; }
@@ -158,6 +160,7 @@ private:
     float radius = DefaultRadius;
     float height = DefaultHeight;
     float weaponLen = 24;
+    std::string sprite;
     UnitState state = UnitState::Idle;
     UnitState previousState = UnitState::Idle;
     float stateTime = 0;
