@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <set>
 
 #include "app/GameApp.h"
 #include "app/GameDatabase.h"
@@ -31,6 +32,7 @@
 #include "gfx/PolyModel.h"
 #include "gfx/RenderDevice.h"
 #include "gfx/TextureCache.h"
+#include "land/EditableLand.h"
 #include "sound/BgmPlayer.h"
 #include "sound/SoundEffects.h"
 #include "ui/WindowDef.h"
@@ -87,6 +89,7 @@ void DataChecker::Run() {
             subsystems.RegisterEvents(language);
             CheckEvents(language);
         }
+        CheckLands();
         database = nullptr;
         CheckSprites();
         CheckModels();
@@ -346,6 +349,34 @@ void DataChecker::CheckModels() {
         for (size_t i = 0; i < model->Parts().size(); ++i)
             if (model->Parts()[i].PrimitiveCount() == 0)
                 ReportProblem(file, 0, "part " + std::to_string(i + 1) + " has nothing to draw");
+    }
+}
+
+void DataChecker::CheckLands() {
+    const LandTypeTable& types = database->LandTypes();
+    for (const auto& [name, path] : types.Textures())
+        if (!path.empty() && !FileExists(path))
+            ReportProblem(LandTypeTable::LandTypePath, 0,
+                          "the texture \"" + path + "\" of land type \"" + name + "\" is missing");
+    for (const std::string& file : FilesOf("Land", ".lnd")) {
+        EditableLand land;
+        land.Initialise(nullptr);
+        LandServices services;
+        services.types = &types;
+        land.SetServices(services);
+        if (Failed(land.Open(file)))
+            continue; // the reader said why
+        std::set<int32_t> unknown;
+        for (int16_t t : land.Types())
+            if (!types.Names().count(t))
+                unknown.insert(t);
+        for (int32_t t : unknown)
+            ReportProblem(file, 0,
+                          "land type " + std::to_string(t) + " is not in " + LandTypeTable::LandTypePath);
+        for (const auto& [name, group] : land.Groups())
+            if (!types.Textures().count(name))
+                ReportProblem(
+                    file, 0, "the group \"" + name + "\" names no texture of " + LandTypeTable::LandTypePath);
     }
 }
 

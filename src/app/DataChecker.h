@@ -64,6 +64,9 @@ private:
     // Every character set of Tex/Chara and every model of Poly loads; each pose of a set resolves.
     void CheckSprites();
     void CheckModels();
+    // Every land file through the land reader; its land types and their textures against
+    // Data/LandType.xml.
+    void CheckLands();
 
     const EventManager* events = nullptr;
     const EventManager* language = nullptr;     // while CheckEvents runs

@@ -83,6 +83,7 @@ GameApp::GameApp(SplashWindow* splashWindow, const AppOptions& opts)
     lands.listenerMoved = [this](const glm::vec3& p) { sounds.SetListenerPosition(p.x, p.y, p.z); };
     lands.shiftHeld = [] { return (SDL_GetModState() & KMOD_SHIFT) != 0; };
     subsystems.ConnectLands(lands);
+    subsystems.input = &input;
 }
 
 void GameApp::ConnectEvents() {
@@ -491,6 +492,8 @@ void GameApp::WriteDump(JsonWriter& json) const {
     events.WriteDump(json);    // queue
     for (const GameMode* m : subsystems.Modes())
         m->WriteDump(json);
+    json.Key("land");
+    subsystems.battle.BattleLand().WriteDump(json);
     json.EndObject();
 }
 

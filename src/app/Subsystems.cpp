@@ -3,6 +3,7 @@
 #include "battle/BattleCommands.h"
 #include "event/EventContext.h"
 #include "event/EventManager.h"
+#include "platform/InputState.h"
 
 namespace banneret {
 
@@ -55,6 +56,14 @@ int32_t Subsystems::Mode() const {
 
 GraphicsDevice* Subsystems::Camera() {
     return events ? events->Context().graphics : nullptr;
+}
+
+} // namespace banneret
+
+namespace banneret {
+
+glm::vec3 Subsystems::PickedPoint() const {
+    return input ? glm::vec3(input->pick[0], input->pick[1], input->pick[2]) : glm::vec3(0.0f);
 }
 
 } // namespace banneret

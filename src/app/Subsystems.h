@@ -15,12 +15,14 @@
 namespace banneret {
 
 class EventManager;
+struct InputState;
 
 struct Subsystems final : LandAccess {
     BattleField battle;
     WorldView world;
     MenuMode menus;
-    EventManager* events = nullptr; // set by RegisterEvents: its context names the mode and camera
+    EventManager* events = nullptr;    // set by RegisterEvents: its context names the mode and camera
+    const InputState* input = nullptr; // the application's mouse record (its pick)
 
     // Makes both lands ready (they answer queries and open files without a drawing device) and
     // hands them what they reach outside themselves.
@@ -33,6 +35,7 @@ struct Subsystems final : LandAccess {
     Land* CurrentLand() override { return &LandOfMode(Mode()); }
     bool BattleLandIsCurrent() const override { return Mode() != 0; }
     GraphicsDevice* Camera() override;
+    glm::vec3 PickedPoint() const override;
 
     // The object that runs mode `mode` (-1..2), or null for another number.
     GameMode* ModeObject(int32_t mode);

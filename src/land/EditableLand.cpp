@@ -151,6 +151,19 @@ void EditableLand::ChangeTypes(const std::vector<int32_t>& triangles, int16_t ty
     Changed();
 }
 
+Result EditableLand::SetHeights(const std::vector<float>& heights) {
+    if (heights.size() != mesh.vertices.size())
+        return E_INVALIDARG;
+    for (float z : heights)
+        if (!IsFinite(z))
+            return E_INVALIDARG;
+    for (size_t i = 0; i < heights.size(); ++i)
+        mesh.vertices[i].z = heights[i];
+    RecomputeNormals();
+    Changed();
+    return S_OK;
+}
+
 const std::vector<std::vector<int32_t>>& EditableLand::VertexTriangles() {
     if (vertexTriangles.size() != mesh.vertices.size()) {
         vertexTriangles.assign(mesh.vertices.size(), {});

@@ -58,6 +58,12 @@ public:
     // The triangles that share an edge with triangle t.
     std::vector<int32_t> Neighbours(int32_t t) const;
 
+    // Gives the triangles land type `type` in the group `name` (map makers and the tools).
+    void ChangeTypes(const std::vector<int32_t>& triangles, int16_t type, const std::string& name);
+    // Sets every vertex height (one per vertex, in vertex order) and recomputes planes and normals;
+    // E_INVALIDARG for another count or a height that is not finite.
+    Result SetHeights(const std::vector<float>& heights);
+
     Tool CurrentTool() const { return tool; }
     int16_t ChipType() const { return chipType; }
     const std::string& ChipName() const { return chipName; }
@@ -66,8 +72,6 @@ public:
     bool EditorOn() const { return tool != Off; }
 
 private:
-    // Moves the triangles to the group of `name` with land type `type`.
-    void ChangeTypes(const std::vector<int32_t>& triangles, int16_t type, const std::string& name);
     // Planes of the triangles around v and the normals of their vertices.
     void RecomputeAround(int32_t v);
     const std::vector<std::vector<int32_t>>& VertexTriangles();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/JsonWriter.h"
 #include "data/XmlNode.h"
 #include "gfx/CameraDevice.h"
 #include "gfx/PolyModelCache.h"
@@ -237,6 +238,23 @@ int32_t Land::ObjectCount() const {
     for (const TerrainObjectLayer& layer : layers)
         n += layer.size();
     return static_cast<int32_t>(n);
+}
+
+void Land::WriteDump(JsonWriter& json) const {
+    json.BeginObject();
+    if (!Empty()) {
+        json.Key("path");
+        json.String(path);
+        json.Key("cells");
+        json.Int(CellsPerRow());
+        json.Key("rows");
+        json.Int(Rows());
+        json.Key("cell_size");
+        json.Number(CellHeight());
+        json.Key("objects");
+        json.Int(ObjectCount());
+    }
+    json.EndObject();
 }
 
 bool Land::ChangedRecently(double since) const {

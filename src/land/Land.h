@@ -20,6 +20,7 @@
 
 namespace banneret {
 
+class JsonWriter;
 class XmlNode;
 
 class PlacedObject final : public RefCounted {
@@ -108,6 +109,9 @@ public:
     void ClearObjects();
     const TerrainObjectLayer& Layer(ObjectLayer layer) const { return layers[static_cast<size_t>(layer)]; }
     int32_t ObjectCount() const;
+
+    // {path, cells, rows, cell_size, objects} for the state dump; {} for an empty land.
+    void WriteDump(JsonWriter& json) const;
 
     // True when the last load or object change came after `since` and less than 500 ms ago.
     bool ChangedRecently(double since) const;

@@ -11,6 +11,8 @@
 #include "event/EventManager.h"
 #include "gfx/GraphicsDevice.h"
 #include "land/EditableLand.h"
+#include "land/InfomationWindow.h"
+#include "ui/WindowTypeRegistry.h"
 
 namespace banneret {
 
@@ -142,6 +144,8 @@ void RegisterLandEvents(EventManager& events, LandAccess& access) {
                                          return LandEditVerb(access, tokens);
                                      },
                                      CheckLandEditVerb});
+    RegisterWindowType(InfomationWindow::Type,
+                       [&access] { return Ref<BaseWindow>(MakeRef<InfomationWindow>(access)); });
 }
 
 } // namespace banneret

@@ -1,8 +1,11 @@
 #pragma once
 // What the land adds to the event language: the commands "Land" (open the battle's land and look at
 // it) and "Poly" (terrain objects on the current land), and the command-string verb "landedit" (the
-// map editor of the battle's land). The application reaches its lands through LandAccess.
+// map editor of the battle's land), and the editor's read-out window "Infomation". The application
+// reaches its lands through LandAccess.
 #include <string>
+
+#include "core/Math.h"
 
 namespace banneret {
 
@@ -23,12 +26,15 @@ public:
     virtual bool BattleLandIsCurrent() const = 0;
     // The camera, or null without one.
     virtual GraphicsDevice* Camera() = 0;
+    // The land point under the cursor (the pick of the last mouse message).
+    virtual glm::vec3 PickedPoint() const = 0;
 };
 
 // Keeps the camera target over the land's walkable rectangle.
 void SetCameraBounds(GraphicsDevice& camera, const Land& land);
 
-// Registers "Land", "Poly" and "landedit". `access` must outlive the manager's use of them.
+// Registers "Land", "Poly", "landedit" and the window type "Infomation". `access` must outlive the manager's
+// use of them.
 void RegisterLandEvents(EventManager& events, LandAccess& access);
 
 } // namespace banneret

@@ -29,6 +29,7 @@ if [ -s "$WORK/s.json" ]; then
     && pass "fixed step: 50 frames are 1000 ms" || fail "clock_ms = $(json_get "$WORK/s.json" clock_ms)"
   [ "$(json_get "$WORK/s.json" title)" = '"Banners of the Vale"' ] && pass "title from System.xml" || fail "title = $(json_get "$WORK/s.json" title)"
   [ "$(json_get "$WORK/s.json" mode)" = -1 ] && pass "starts in mode -1" || fail "mode = $(json_get "$WORK/s.json" mode)"
+  [ "$(json_get "$WORK/s.json" land)" = '{}' ] && pass "no battle land before a battle" || fail "land = $(json_get "$WORK/s.json" land)"
   # Start-up plays "world"; the start event's Sound command then switches to the title music.
   [ "$(json_get "$WORK/s.json" bgm_track)" = '"title"' ] && pass "the start event plays the title music" || fail "bgm_track = $(json_get "$WORK/s.json" bgm_track)"
 else

@@ -9,7 +9,10 @@
 #include "event/EventManager.h"
 #include "gfx/GraphicsDevice.h"
 #include "land/EditableLand.h"
+#include "land/InfomationWindow.h"
 #include "land/LandCommands.h"
+#include "land/LandTypeTable.h"
+#include "ui/WindowTypeRegistry.h"
 
 namespace banneret {
 namespace {
@@ -20,11 +23,13 @@ public:
     Land* CurrentLand() override { return battleShown ? static_cast<Land*>(&battle) : &world; }
     bool BattleLandIsCurrent() const override { return battleShown; }
     GraphicsDevice* Camera() override { return &camera; }
+    glm::vec3 PickedPoint() const override { return pick; }
 
     Land world;
     EditableLand battle;
     bool battleShown = true;
     GraphicsDevice camera;
+    glm::vec3 pick{0, 0, 0};
 };
 
 class LandCommandsTest : public ::testing::Test {
@@ -108,6 +113,26 @@ TEST_F(LandCommandsTest, PolyGoesToTheCurrentLand) {
     // No model cache: every model is unknown, and a delete that finds nothing is false.
     EXPECT_FALSE(Run(R"(<Poly type="block" name="tree" x="50" y="50"/>)"));
     EXPECT_FALSE(Run(R"(<Poly type="delete" x="50" y="50"/>)"));
+}
+
+TEST_F(LandCommandsTest, InfomationReadsOutThePoint) {
+    EXPECT_TRUE(IsWindowType("Infomation"));
+    EXPECT_EQ(InfomationWindow::TextOf(glm::vec3(12.4f, 300, -5), nullptr), "x   12 Y  300 z  -5");
+    test::ScratchDir scratch;
+    test::ScopedGameRoot root(scratch.Path());
+    scratch.Write("Data/LandType.xml",
+                  R"(<LandType><Type type="grass" num="1"/><Type type="marsh" num="7"/></LandType>)");
+    LandTypeTable types;
+    types.LoadLandTypes("Data/LandType.xml");
+    LandServices services;
+    services.types = &types;
+    lands.battle.SetServices(services);
+    Run(R"(<Land path="Field/4/4"/>)");
+    lands.battle.SelectChip(7, "");
+    lands.battle.ApplyChip(0);
+    EXPECT_EQ(InfomationWindow::TextOf(glm::vec3(2, 2, 0), &lands.battle), "x    2 Y    2 z   0\nmarsh:07");
+    lands.battle.SetTool(EditableLand::Off);
+    EXPECT_EQ(InfomationWindow::TextOf(glm::vec3(2, 2, 0), &lands.battle), "x    2 Y    2 z   0");
 }
 
 } // namespace
