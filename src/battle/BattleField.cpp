@@ -18,6 +18,7 @@
 #include "game/ResolvingNode.h"
 #include "game/SlotPicker.h"
 #include "platform/GameClock.h"
+#include "platform/InputState.h"
 
 namespace banneret {
 
@@ -161,6 +162,17 @@ Result BattleField::Render(InputState& input) {
     const Result o = land.RenderObjects(*device);
     const Result u = painter.Draw(*device, units);
     return Failed(r) ? r : Failed(o) ? o : u;
+}
+
+bool BattleField::Mouse(InputState& input) {
+    if (!device)
+        return false;
+    if (land.HandleMouse(*device, input))
+        return true;
+    if (input.kind != InputKind::WheelForward && input.kind != InputKind::WheelBackward)
+        return false;
+    device->ZoomTo(WheelScale(device->Zoom(), input.kind == InputKind::WheelForward, Settings()), 0);
+    return true;
 }
 
 void BattleField::Update() {

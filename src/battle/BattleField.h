@@ -105,8 +105,8 @@ public:
     }
     // The land, then its objects.
     Result Render(InputState& input) override;
-    // The map editor, or the camera drag.
-    bool Mouse(InputState& input) override { return device && land.HandleMouse(*device, input); }
+    // The map editor, the camera drag, then the wheel zoom (within minscale .. maxscale).
+    bool Mouse(InputState& input) override;
     // The mode the field serves now (1 or 2), or -1 while another mode runs.
     int32_t CurrentMode() const { return current; }
     // The land the battle stands on (and the map editor edits).
