@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/BattleSimulator.h"
 #include "app/CommandLine.h"
 #include "app/DataChecker.h"
 #include "app/GameApp.h"
@@ -42,6 +43,8 @@ int RunApplication(int argc, char** argv) {
     }
     if (options.check)
         return RunDataCheck(options.dataDir);
+    if (!options.simulate.empty())
+        return RunBattleSimulation(options);
     std::error_code ec;
     if (!std::filesystem::is_directory(options.dataDir, ec)) {
         std::fprintf(stderr, "banneret: %s: no such game folder\n", options.dataDir.c_str());

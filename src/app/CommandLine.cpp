@@ -8,7 +8,8 @@ const char* CommandLineUsage() {
     return "usage: banneret [--data DIR] [--windowed W H] [--mute]\n"
            "                [--frames N] [--screenshot FILE] [--shots DIR] [--dump FILE]\n"
            "                [--replay FILE] [--seed N] [--fixed-step] [--instance-dir DIR]\n"
-           "       banneret --check [DIR]\n";
+           "       banneret --check [DIR]\n"
+           "       banneret --simulate FILE [--seeds N] [--minutes M] [--data DIR]\n";
 }
 
 bool ParseCommandLine(const std::vector<std::string>& args, AppOptions& out, std::string& error) {
@@ -79,6 +80,17 @@ bool ParseCommandLine(const std::vector<std::string>& args, AppOptions& out, std
             o.check = true;
             if (i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0)
                 o.dataDir = args[++i];
+        } else if (a == "--simulate") {
+            if (!value(o.simulate))
+                return false;
+        } else if (a == "--seeds") {
+            if (!integer(1, 100000, n))
+                return false;
+            o.seeds = static_cast<int32_t>(n);
+        } else if (a == "--minutes") {
+            if (!integer(1, 24 * 60, n))
+                return false;
+            o.minutes = static_cast<int32_t>(n);
         } else if (a == "--help" || a == "-h") {
             o.help = true;
         } else {

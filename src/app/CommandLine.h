@@ -21,7 +21,10 @@ struct AppOptions {
     int32_t windowedWidth = 0;    // --windowed W H
     int32_t windowedHeight = 0;
     bool help = false;
-    bool check = false; // --check [DIR]: check the game folder's data and exit
+    bool check = false;   // --check [DIR]: check the game folder's data and exit
+    std::string simulate; // --simulate FILE: run the battle of an event file without a window, per seed
+    int32_t seeds = 10;   // --seeds N: seeds 1 .. N
+    int32_t minutes = 30; // --minutes M: battle time after which a run ends without a winner
 };
 
 // Parses argv; false with `error` set on a bad or unknown option.

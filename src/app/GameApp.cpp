@@ -106,6 +106,17 @@ void GameApp::ConnectEvents() {
     context.app = &control;
     events.SetContext(context);
 
+    BattleTables battleTables;
+    battleTables.rules = &pasonRules;
+    battleTables.items = &database.Items();
+    battleTables.skills = &database.Skills();
+    battleTables.formations = &database.Formations();
+    battleTables.events = &events;
+    battleTables.clock = &clock;
+    battleTables.settings = &database.Battle();
+    battleTables.charas = &database.Charas();
+    subsystems.battle.Connect(battleTables);
+
     WindowHost host;
     host.playSound = [this](const std::string& name) { sounds.Play(name); };
     host.runEventFile = [this](const std::string& path) { return events.RunFile(path); };
@@ -117,8 +128,13 @@ void GameApp::ConnectEvents() {
     host.requestRefresh = [this] { RequestInputRefresh(); };
     host.now = [this] { return clock.Now(); };
     host.mode = [this] { return mode; };
-    // battlePause stays empty: the battle's pause counter arrives with the battle, and until then a
-    // message window has nothing to hold.
+    // Message, title and tutorial windows hold the battle's pause counter while they are up.
+    host.battlePause = [this](bool hold) {
+        if (hold)
+            subsystems.battle.HoldPause();
+        else
+            subsystems.battle.ReleasePause();
+    };
     // No land exists yet: a position text stands on flat ground at height 0, plus its dz.
     host.landPoint = [](const std::string& text, glm::vec3& point) { return ParsePosition(text, point); };
     host.saveGame = [this](const std::string& path) { return SaveFile::Save(variables, path); };

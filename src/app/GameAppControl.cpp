@@ -35,10 +35,7 @@ void GameAppControl::PreloadTexture(const std::string& path) {
 }
 
 Ref<Speaker> GameAppControl::FindSpeaker(const std::string& name, int32_t id, bool hasId) {
-    (void)name;
-    (void)id;
-    (void)hasId;
-    return {};
+    return app.Battle().FindSpeaker(name, id, hasId);
 }
 
 } // namespace banneret

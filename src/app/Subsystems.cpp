@@ -1,5 +1,6 @@
 #include "app/Subsystems.h"
 
+#include "battle/BattleCommands.h"
 #include "event/EventContext.h"
 #include "event/EventManager.h"
 #include "platform/InputState.h"
@@ -34,10 +35,12 @@ void Subsystems::RegisterEvents(EventManager& manager) {
     events = &manager;
     // The land's commands ("Land", "Poly") and the map editor's verb ("landedit"); the world map's
     // roads, houses and travel ("AddLine", "House", "world", and "Rnd" with the arrival roll) and
-    // the minimap window ("LandMap"). The battle field brings none of its own yet.
+    // the minimap window ("LandMap"); the battle's ("Paty", "Move", "Bat", "battle" and its "param"
+    // values).
     RegisterLandEvents(manager, *this);
     RegisterWorldEvents(manager, world);
     RegisterLandMapWindow(*this, world, &manager);
+    RegisterBattleEvents(manager, battle);
 }
 
 void Subsystems::ConnectLands(const LandServices& services) {

@@ -26,6 +26,8 @@ size_t LeadLength(unsigned char lead) {
 } // namespace
 
 void JsonWriter::NewLine() {
+    if (compact)
+        return;
     out += '\n';
     out.append(stack.size() * 2, ' ');
 }
@@ -101,7 +103,7 @@ void JsonWriter::Key(std::string_view name) {
     level.keyPending = true;
     NewLine();
     WriteQuoted(name);
-    out += ": ";
+    out += compact ? ":" : ": ";
 }
 
 void JsonWriter::String(std::string_view text) {

@@ -1,8 +1,8 @@
 #pragma once
-// A small streaming JSON writer for state dumps: pretty-printed with a two-space indent, keys in the
-// order written. Strings are escaped (quotes, backslashes, control characters); well-formed UTF-8 is
-// written as it is and malformed bytes become U+FFFD, so the output is always valid UTF-8. Numbers
-// that are not finite are written as null.
+// A small streaming JSON writer for state dumps: pretty-printed with a two-space indent (or compact, on
+// one line), keys in the order written. Strings are escaped (quotes, backslashes, control characters);
+// well-formed UTF-8 is written as it is and malformed bytes become U+FFFD, so the output is always valid
+// UTF-8. Numbers that are not finite are written as null.
 //
 // A call that does not fit the structure (a value in an object without a key, a key in an array,
 // an End that closes the wrong container, a second top-level value) is ignored and makes Ok() false.
@@ -15,6 +15,10 @@ namespace banneret {
 
 class JsonWriter {
 public:
+    JsonWriter() = default;
+    // A compact writer puts everything on one line, without spaces (one record per line).
+    explicit JsonWriter(bool oneLine) : compact(oneLine) {}
+
     void BeginObject();
     void EndObject();
     void BeginArray();
@@ -50,6 +54,7 @@ private:
     std::vector<Level> stack;
     bool ok = true;
     bool done = false;
+    bool compact = false;
 };
 
 } // namespace banneret

@@ -273,6 +273,10 @@ bool ExVerb(const Tokens& t, EventContext& c) {
 // The value named by token 1, from tokens 3 and 4. False when it fails or cannot be had yet.
 bool ParamValue(const Tokens& t, EventContext& c, GameValue& out) {
     const std::string& what = Arg(t, 1);
+    // Values a subsystem answers first ("member" falls back to the roster below).
+    if (c.events)
+        if (const ParamSource* source = c.events->FindParamValue(what); source && (*source)(t, c, out))
+            return true;
     if (what == "rnd" || what == "patycount" || what == "korank" || what == "leader")
         return c.variables->ParamValue(t, out);
     if (what == "itemname" || what == "itemtype") {
@@ -288,7 +292,6 @@ bool ParamValue(const Tokens& t, EventContext& c, GameValue& out) {
         return true;
     }
     if (what == "member" || what == "skilllev") {
-        // Battle units arrive with the battle; until then every person comes from the roster.
         Pason p;
         if (!c.rules || !c.variables->Roster().Person(Arg(t, 3), p))
             return false;
@@ -306,8 +309,7 @@ bool ParamValue(const Tokens& t, EventContext& c, GameValue& out) {
         out = GameValue::Double(c.clock->Now());
         return true;
     }
-    // "selchar", "batpos", "batresult" and "batcount" read the battle, which does not exist yet; any
-    // other name fails.
+    // Any other name fails (the battle answers "selchar", "batpos", "batresult" and "batcount").
     return false;
 }
 

@@ -266,6 +266,15 @@ const CommandVerb* EventManager::FindVerb(const std::string& name) const {
     return it == verbs.end() ? nullptr : &it->second;
 }
 
+void EventManager::RegisterParamValue(const std::string& name, ParamSource source) {
+    paramValues[name] = std::move(source);
+}
+
+const ParamSource* EventManager::FindParamValue(const std::string& name) const {
+    auto it = paramValues.find(name);
+    return it == paramValues.end() || !it->second ? nullptr : &it->second;
+}
+
 std::vector<LanguageEntry> EventManager::Language() const {
     std::vector<LanguageEntry> entries;
     for (const LanguageName& name : LanguageNames) {

@@ -20,6 +20,7 @@
 namespace banneret {
 
 class EventCheck;
+class GameValue;
 class JsonWriter;
 
 // The tokens of a command string: the verb, usually a sub-verb, then the arguments.
@@ -31,6 +32,9 @@ struct CommandVerb {
     std::function<bool(const CommandTokens& tokens, EventContext& context)> run;
     std::function<void(const CommandTokens& tokens, const XmlNode& at, EventCheck& check)> check;
 };
+
+// A "param" value: true with `out` set when the source answers it.
+using ParamSource = std::function<bool(const CommandTokens& tokens, EventContext& context, GameValue& out)>;
 
 // What a name of the event language is.
 enum class LanguageKind { Command, Object, Verb };
@@ -82,6 +86,11 @@ public:
     EventCommand* FindCommand(const std::string& name) const;
     void RegisterVerb(const std::string& name, CommandVerb verb);
     const CommandVerb* FindVerb(const std::string& name) const;
+    // A value of the "param" verb that a subsystem answers (tokens as the verb has them: token 1 the
+    // value name, tokens 3 and on its arguments). A source that answers false leaves the value to
+    // the verb's own rules (which fail for names they do not know).
+    void RegisterParamValue(const std::string& name, ParamSource source);
+    const ParamSource* FindParamValue(const std::string& name) const;
 
     // The event language: every command, event object and command-string verb, handled or not. The
     // names the language has that no subsystem of this build handles are listed as not available.
@@ -114,6 +123,7 @@ private:
     std::map<std::string, std::unique_ptr<EventCommand>> commands;
     std::map<std::string, EventObject*> objects;
     std::map<std::string, CommandVerb> verbs;
+    std::map<std::string, ParamSource> paramValues;
     std::deque<XmlNode> pending;
     std::atomic<int32_t> depth{0};
     int64_t executed = 0;

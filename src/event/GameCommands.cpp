@@ -302,8 +302,16 @@ public:
             g->ZoomTo(element.GetAttrFloat("zoom"), life);
         if (element.HasAttr("angle"))
             g->AngleTo(element.GetAttrFloat("angle"), life);
-        // "name" and "id" make the camera follow a battle unit (smoothly while a message waits); the
-        // units arrive with the battle.
+        // "name" (else "id") brings the camera to a battle unit: smoothly while a window waits, at once
+        // otherwise.
+        const std::string name = element.GetAttrString("name");
+        if (c.app && (!name.empty() || element.HasAttr("id"))) {
+            if (Ref<Speaker> unit = c.app->FindSpeaker(name, element.GetAttrInt("id"), name.empty())) {
+                const glm::vec3 p = unit->FocusPoint();
+                const bool waits = c.windows && !c.windows->WaitingWindows().empty();
+                g->MoveTo(p.x, p.y, p.z, waits ? life : 0.0);
+            }
+        }
         const std::string pos = element.GetAttrString("pos");
         if (!pos.empty()) {
             const glm::vec3 p = LeadingPosition(pos);

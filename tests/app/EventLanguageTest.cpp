@@ -134,10 +134,13 @@ TEST_F(EventLanguage, ASubsystemBringsCommandsObjectsVerbsAndWindowTypes) {
     EXPECT_TRUE(entry("Msg", LanguageKind::Command)->available);
     EXPECT_TRUE(entry("window", LanguageKind::Verb)->available);
     ASSERT_TRUE(entry("Paty", LanguageKind::Command));
-    EXPECT_FALSE(entry("Paty", LanguageKind::Command)->available);
+    EXPECT_TRUE(entry("Paty", LanguageKind::Command)->available); // the battle's
+    EXPECT_TRUE(entry("battle", LanguageKind::Verb)->available);
+    ASSERT_TRUE(entry("AddLine", LanguageKind::Command));
+    EXPECT_FALSE(entry("AddLine", LanguageKind::Command)->available);
     ASSERT_TRUE(entry("Count", LanguageKind::Object));
     EXPECT_FALSE(entry("Count", LanguageKind::Object)->available);
-    EXPECT_FALSE(entry("battle", LanguageKind::Verb)->available);
+    EXPECT_FALSE(entry("world", LanguageKind::Verb)->available);
 }
 
 TEST_F(EventLanguage, TheCheckerKnowsWhatTheSubsystemsRegistered) {
@@ -149,8 +152,8 @@ TEST_F(EventLanguage, TheCheckerKnowsWhatTheSubsystemsRegistered) {
   <Gizmo/>
   <Beacon/>
   <Command com="signal/sideways"/>
-  <Paty name="Aldric"/>
-  <Command com="battle/blackout"/>
+  <AddLine name="Aldric"/>
+  <Command com="world/zoom/2"/>
   <Command com="window/show/Banners"/>
 </Event>
 )");
@@ -165,8 +168,8 @@ TEST_F(EventLanguage, TheCheckerKnowsWhatTheSubsystemsRegistered) {
                   "Event/Seam.xml:6: unknown command \"Gizmo\" is skipped",
                   "Event/Seam.xml:7: a Beacon needs an \"n\"",
                   "Event/Seam.xml:8: a signal goes up or down",
-                  "Event/Seam.xml:9: command \"Paty\" is not available in this build and is skipped",
-                  "Event/Seam.xml:10: command \"battle/blackout\": verb \"battle\" is not available in "
+                  "Event/Seam.xml:9: command \"AddLine\" is not available in this build and is skipped",
+                  "Event/Seam.xml:10: command \"world/zoom/2\": verb \"world\" is not available in "
                   "this build",
                   "Event/Seam.xml:11: command \"window/show/Banners\": no window type \"Banners\"",
               }));

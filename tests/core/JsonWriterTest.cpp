@@ -56,6 +56,24 @@ TEST(JsonWriterTest, NestsWithTwoSpaceIndent) {
               w.Str());
 }
 
+TEST(JsonWriterTest, CompactWriterPutsOneRecordOnOneLine) {
+    JsonWriter w(true);
+    w.BeginObject();
+    w.Key("seed");
+    w.Int(3);
+    w.Key("sides");
+    w.BeginObject();
+    w.Key("user");
+    w.BeginArray();
+    w.Int(1);
+    w.String("a b");
+    w.EndArray();
+    w.EndObject();
+    w.EndObject();
+    EXPECT_TRUE(w.Complete());
+    EXPECT_EQ(w.Str(), R"({"seed":3,"sides":{"user":[1,"a b"]}})");
+}
+
 TEST(JsonWriterTest, EscapesStringsAndKeys) {
     JsonWriter w;
     w.BeginObject();

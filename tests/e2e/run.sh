@@ -236,6 +236,47 @@ else
   fail "continue: rc=$rc $(cat "$WORK/err10")"
 fi
 
+# 5c. The first battle: the prologue, then "Defend the lower village"; the dump shows both armies in
+#     the battle (mode 1), the fight under way once Red Ulf's taunt is clicked away.
+"$GAME_BIN" --data "$GAME_DIR" --instance-dir "$WORK/i11" --fixed-step --seed 1 --replay "$GAME_DIR/Replay/first-battle.txt" \
+  --frames 100000 --shots "$WORK/battle-shots" --dump "$WORK/battle.json" 2>"$WORK/err11"
+rc=$?
+if [ $rc -eq 0 ] && [ -s "$WORK/battle.json" ]; then
+  /usr/bin/python3 - "$WORK/battle.json" <<'PY' && pass "the first battle runs with units of both sides" || fail "first battle: $(json_get "$WORK/battle.json" battle)"
+import json, sys
+d = json.load(open(sys.argv[1]))
+b = d["battle"]
+sides = {u["side"] for u in b["units"]}
+ok = (d["mode"] == 1 and sides == {"user", "enemy"} and b["steps"] > 0
+      and b["sides"]["user"]["total"] == 2 and b["sides"]["enemy"]["total"] == 3
+      and {u["name"] for u in b["units"] if u["side"] == "user"} <= {"Aldric", "Aldous"})
+sys.exit(0 if ok else 1)
+PY
+else
+  fail "first battle replay: rc=$rc $(cat "$WORK/err11")"
+fi
+
+# 5d. The battle simulator on the first battle: a winner for every seed, and the same lines (apart from
+#     the wall-clock time) from a second run with the same seeds.
+"$GAME_BIN" --data "$GAME_DIR" --simulate Balance/Millbrook.xml --seeds 5 >"$WORK/sim1.txt" 2>"$WORK/err12"
+rc1=$?
+"$GAME_BIN" --data "$GAME_DIR" --simulate Balance/Millbrook.xml --seeds 5 >"$WORK/sim2.txt" 2>>"$WORK/err12"
+rc2=$?
+/usr/bin/python3 - "$WORK/sim1.txt" "$WORK/sim2.txt" <<'PY' && pass "simulate: a winner per seed, repeatable" || fail "simulate: rc=$rc1/$rc2 $(cat "$WORK/sim1.txt" "$WORK/err12")"
+import json, sys
+def runs(path):
+    lines = [json.loads(l) for l in open(path) if l.strip()]
+    for l in lines:
+        l.pop("wall_ms", None)
+        l.pop("steps_per_wall_second", None)
+    return lines
+a, b = runs(sys.argv[1]), runs(sys.argv[2])
+ok = (len(a) == 6 and a == b and [r["seed"] for r in a[:5]] == [1, 2, 3, 4, 5]
+      and all(r["winner"] in r["sides"] for r in a[:5]) and a[5]["runs"] == 5)
+sys.exit(0 if ok else 1)
+PY
+[ $rc1 -eq 0 ] && [ $rc2 -eq 0 ] || fail "simulate exit codes $rc1 and $rc2"
+
 # 6. The data checker passes on the shipped game.
 if "$GAME_BIN" --check "$GAME_DIR" >"$WORK/check.out" 2>&1; then pass "data check of the shipped game"; else fail "data check: $(cat "$WORK/check.out")"; fi
 

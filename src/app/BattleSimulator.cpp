@@ -1,0 +1,322 @@
+#include "app/BattleSimulator.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "app/GameDatabase.h"
+#include "app/Subsystems.h"
+#include "core/JsonWriter.h"
+#include "core/Paths.h"
+#include "core/Random.h"
+#include "data/XmlNode.h"
+#include "event/EventCommand.h"
+#include "event/EventManager.h"
+#include "game/GameVariables.h"
+#include "game/PasonEditor.h"
+#include "game/Shop.h"
+#include "gfx/RenderDevice.h"
+#include "platform/GameClock.h"
+
+namespace banneret {
+
+namespace {
+
+// Commands that only show something succeed at once: nobody is there to read or click.
+class ShownAtOnce final : public EventCommand {
+public:
+    explicit ShownAtOnce(const char* n) : name(n) {}
+    const char* Name() const override { return name; }
+    bool Execute(const XmlNode& element, EventContext& context) override {
+        (void)element;
+        (void)context;
+        return true;
+    }
+
+private:
+    const char* name;
+};
+
+// The application's side of the event language for a simulated run: the mode switch, and the
+// speaker look-up in the battle. The side records are kept when the script ends the battle.
+class SimulatedApp final : public AppControl {
+public:
+    SimulatedApp(Subsystems& s, EventManager& e) : subsystems(s), events(e) {}
+
+    int32_t Mode() const override { return mode; }
+    bool SetMode(int32_t next) override {
+        if (next == mode)
+            return false;
+        GameMode* object = subsystems.ModeObject(next);
+        if (!object)
+            return false;
+        events.ClearObjects();
+        if (next == -1)
+            events.ClearQueue();
+        if (GameMode* previous = subsystems.ModeObject(mode)) {
+            if (previous == &subsystems.battle) {
+                ended = true;
+                endedSides.clear();
+                for (const auto& [name, record] : subsystems.battle.Sides())
+                    endedSides[name] = record;
+                endedMs = subsystems.battle.Total();
+                endedSteps = subsystems.battle.Steps();
+            }
+            previous->Leave();
+        }
+        mode = next;
+        object->Enter(mode);
+        return true;
+    }
+    bool ResetToTitle() override { return SetMode(-1); }
+    bool PostNextMessage() override { return false; }
+    bool NoCache() const override { return true; }
+    void ClearCache(const std::string& word) override { (void)word; }
+    void PreloadTexture(const std::string& path) override { (void)path; }
+    Ref<Speaker> FindSpeaker(const std::string& name, int32_t id, bool hasId) override {
+        return subsystems.battle.FindSpeaker(name, id, hasId);
+    }
+
+    bool ended = false;
+    std::map<std::string, SideRecord> endedSides;
+    double endedMs = 0;
+    int64_t endedSteps = 0;
+
+private:
+    Subsystems& subsystems;
+    EventManager& events;
+    int32_t mode = -1;
+};
+
+struct SystemSections {
+    BattleSettings battle;
+    XmlNode gameData;
+    bool hasGameData = false;
+    XmlNode item;
+    bool hasItem = false;
+};
+
+std::map<std::string, SideRecord> CopySides(const BattleField& field) {
+    std::map<std::string, SideRecord> out;
+    for (const auto& [name, record] : field.Sides())
+        out[name] = record;
+    return out;
+}
+
+// One run; false when the event file could not be run or never started a battle.
+bool RunOnce(const AppOptions& options, GameDatabase& db, const SystemSections& system, uint32_t seed,
+             SimulationOutcome& outcome) {
+    Random::Seed(seed);
+    GameVariables variables;
+    variables.Flags().LoadGlobalFlags();
+    if (system.hasGameData)
+        variables.Roster().ReadSettings(system.gameData);
+    BattleSettings settings = system.battle; // "maxlev" may change it for this run only
+    PasonRules rules{db.Pasons(), db.Jobs(), settings, &variables, &db.Items()};
+    Shop shop;
+    if (system.hasItem)
+        shop.ReadSection(system.item);
+    GameClock clock;
+    clock.SetFixedStep(BattleField::StepMs);
+    clock.SetTickSource([] { return 0u; });
+
+    Subsystems subsystems;
+    EventManager events;
+    SimulatedApp app(subsystems, events);
+    EventContext context;
+    context.variables = &variables;
+    context.clock = &clock;
+    context.pasons = &db.Pasons();
+    context.rules = &rules;
+    context.items = &db.Items();
+    context.shop = &shop;
+    context.app = &app;
+    events.SetContext(context);
+    subsystems.RegisterEvents(events);
+    for (const char* name : {"Msg", "Title", "Popup", "Window", "Tutorial", "Powered", "Sound", "ZoomIn"})
+        events.Register(std::make_unique<ShownAtOnce>(name));
+
+    BattleTables tables;
+    tables.rules = &rules;
+    tables.items = &db.Items();
+    tables.skills = &db.Skills();
+    tables.formations = &db.Formations();
+    tables.events = &events;
+    tables.clock = &clock;
+    tables.settings = &settings;
+    BattleField& field = subsystems.battle;
+    field.Connect(tables);
+    LandServices lands;
+    lands.types = &db.LandTypes();
+    lands.clock = &clock;
+    subsystems.ConnectLands(lands);
+
+    if (Failed(events.RunFile(options.simulate))) {
+        std::fprintf(stderr, "%s: cannot be run: %s\n", options.simulate.c_str(),
+                     XmlNode::LastError().c_str());
+        return false;
+    }
+    auto running = [&] { return app.Mode() == 1 || app.Mode() == 2; };
+    if (!running() && !app.ended) {
+        std::fprintf(stderr, "%s: does not switch to the battle\n", options.simulate.c_str());
+        return false;
+    }
+    const double limit = static_cast<double>(options.minutes) * 60000.0;
+    while (true) {
+        if (!running()) {
+            outcome.sides = app.endedSides;
+            outcome.battleMs = app.endedMs;
+            outcome.steps = app.endedSteps;
+            outcome.winner = LargestShareAlive(outcome.sides);
+            return true;
+        }
+        outcome.sides = CopySides(field);
+        outcome.battleMs = field.Total();
+        outcome.steps = field.Steps();
+        outcome.winner = LastSideStanding(outcome.sides);
+        if (outcome.winner != "none" || field.Total() >= limit)
+            return true;
+        if (field.Steps() > 0 && std::none_of(outcome.sides.begin(), outcome.sides.end(),
+                                              [](const auto& s) { return s.second.alive > 0; }))
+            return true; // everybody fell in one step
+        clock.Advance();
+        field.AdvanceTo(clock.Now());
+        events.ResumeQueue();
+    }
+}
+
+void WriteSides(JsonWriter& json, const std::map<std::string, SideRecord>& sides) {
+    json.Key("sides");
+    json.BeginObject();
+    for (const auto& [name, record] : sides) {
+        json.Key(name);
+        json.BeginObject();
+        json.Key("alive");
+        json.Int(record.alive);
+        json.Key("total");
+        json.Int(record.total);
+        json.Key("defeated");
+        json.Int(record.defeated);
+        json.EndObject();
+    }
+    json.EndObject();
+}
+
+} // namespace
+
+std::string LastSideStanding(const std::map<std::string, SideRecord>& sides) {
+    std::string winner = "none";
+    int32_t standing = 0;
+    for (const auto& [name, record] : sides)
+        if (record.alive > 0) {
+            winner = name;
+            ++standing;
+        }
+    return standing == 1 ? winner : "none";
+}
+
+std::string LargestShareAlive(const std::map<std::string, SideRecord>& sides) {
+    std::string winner = "none";
+    double best = -1;
+    bool tie = false;
+    for (const auto& [name, record] : sides) {
+        if (record.total <= 0)
+            continue;
+        const double share = static_cast<double>(record.alive) / record.total;
+        if (share > best) {
+            best = share;
+            winner = name;
+            tie = false;
+        } else if (share == best) {
+            tie = true;
+        }
+    }
+    return tie ? "none" : winner;
+}
+
+int RunBattleSimulation(const AppOptions& options) {
+    std::error_code ec;
+    if (!std::filesystem::is_directory(options.dataDir, ec)) {
+        std::fprintf(stderr, "banneret: %s: no such game folder\n", options.dataDir.c_str());
+        return 2;
+    }
+    SetGameRoot(options.dataDir);
+    GameDatabase db;
+    static RenderDevice device; // pictures are decoded, never drawn
+    db.Textures().SetDevice(&device);
+    if (Failed(db.LoadStartupFiles()))
+        return 2;
+    SystemSections system;
+    XmlNode root;
+    if (Failed(root.Load("System/System.xml"))) {
+        std::fprintf(stderr, "System/System.xml: cannot be read: %s\n", XmlNode::LastError().c_str());
+        return 2;
+    }
+    XmlNode section;
+    if (Succeeded(root.SelectNode("Battle", section)))
+        system.battle.Read(section);
+    system.hasGameData = Succeeded(root.SelectNode("GameData", system.gameData));
+    system.hasItem = Succeeded(root.SelectNode("Item", system.item));
+
+    std::map<std::string, int32_t> wins;
+    std::vector<double> battleTimes;
+    int64_t allSteps = 0;
+    double allWall = 0;
+    for (int32_t seed = 1; seed <= options.seeds; ++seed) {
+        const auto start = std::chrono::steady_clock::now();
+        SimulationOutcome outcome;
+        if (!RunOnce(options, db, system, static_cast<uint32_t>(seed), outcome))
+            return 2;
+        const double wall =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        allSteps += outcome.steps;
+        allWall += wall;
+        battleTimes.push_back(outcome.battleMs);
+        if (outcome.winner != "none")
+            ++wins[outcome.winner];
+        JsonWriter json(true);
+        json.BeginObject();
+        json.Key("seed");
+        json.Int(seed);
+        json.Key("winner");
+        json.String(outcome.winner);
+        json.Key("battle_ms");
+        json.Number(outcome.battleMs);
+        json.Key("steps");
+        json.Int(outcome.steps);
+        WriteSides(json, outcome.sides);
+        json.Key("wall_ms");
+        json.Number(wall);
+        json.EndObject();
+        std::printf("%s\n", json.Str().c_str());
+        std::fflush(stdout);
+    }
+    std::sort(battleTimes.begin(), battleTimes.end());
+    const size_t n = battleTimes.size();
+    const double median = n == 0  ? 0
+                          : n % 2 ? battleTimes[n / 2]
+                                  : (battleTimes[n / 2 - 1] + battleTimes[n / 2]) / 2;
+    JsonWriter json(true);
+    json.BeginObject();
+    json.Key("runs");
+    json.Int(static_cast<int64_t>(n));
+    json.Key("wins");
+    json.BeginObject();
+    for (const auto& [name, count] : wins) {
+        json.Key(name);
+        json.Int(count);
+    }
+    json.EndObject();
+    json.Key("median_battle_ms");
+    json.Number(median);
+    json.Key("steps_per_wall_second");
+    json.Number(allWall > 0 ? static_cast<double>(allSteps) * 1000.0 / allWall : 0.0);
+    json.EndObject();
+    std::printf("%s\n", json.Str().c_str());
+    return 0;
+}
+
+} // namespace banneret

@@ -1,0 +1,91 @@
+#pragma once
+// The parts of a battle unit that other subsystems fill in: the ground it stands on, the mover that
+// walks it, the attack controller that strikes for it, its logic script and the effect layer of the
+// field. Each has a plain implementation here; route search, tactics, attacks with damage rules,
+// logic scripts and visible effects replace them through BattleSeams without touching the loop.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "core/Math.h"
+
+namespace banneret {
+
+class BattleField;
+class BattleUnit;
+
+// The ground of the battle: its height and whether a point may be stood on.
+class BattleGround {
+public:
+    virtual ~BattleGround() = default;
+    virtual float HeightAt(float x, float y) const = 0;
+    virtual bool IsFree(float x, float y) const = 0;
+};
+
+// Walks one unit: a goal (a move order, the formation place, an attack point, a retreat) and the
+// knock-back of hits.
+class UnitMover {
+public:
+    virtual ~UnitMover() = default;
+    // The unit's place in its party: the party's position, the slot offset (already in world units,
+    // turned by `dir`) and the party's direction in half-turns.
+    virtual void SetPlace(glm::vec2 partyPos, glm::vec2 offset, float dir) = 0;
+    virtual glm::vec2 PlaceOffset() const = 0;
+    virtual void MoveTo(glm::vec2 goal) = 0;
+    virtual bool HasRoute() const = 0;
+    virtual void Stop() = 0;
+    // Pushes the unit `distance` along `direction` (a unit vector) over the next steps.
+    virtual void Knock(glm::vec2 direction, float distance) = 0;
+    // One 20 ms step of walking.
+    virtual void Step(BattleUnit& unit, BattleField& field) = 0;
+};
+
+// Chooses and performs a unit's attacks.
+class AttackController {
+public:
+    virtual ~AttackController() = default;
+    // Whether an attack can reach `target` from where the unit stands.
+    virtual bool CanHit(const BattleUnit& self, const BattleUnit& target) const = 0;
+    // Whether the unit has any attack it can use now.
+    virtual bool HasUsableAttack(const BattleUnit& self) const = 0;
+    // How far from the target's centre the unit stands to attack it.
+    virtual float Reach(const BattleUnit& self, const BattleUnit& target) const = 0;
+    // Attacks of this unit still in flight.
+    virtual bool Pending() const = 0;
+    // The attack animation has ended: the attack goes off once.
+    virtual void Release(BattleUnit& self, BattleField& field) = 0;
+    virtual void Stop() = 0;
+    // Starts the active skill `name` (state 5); false when it cannot be used now.
+    virtual bool StartSkill(BattleUnit& self, BattleField& field, const std::string& name) = 0;
+};
+
+// A logic script attached to a unit: it runs in place of the built-in behaviour.
+class UnitLogic {
+public:
+    enum Event : int32_t { Died = 1, Revived = 3 };
+    virtual ~UnitLogic() = default;
+    virtual void RunStep(BattleUnit& unit, BattleField& field) = 0;
+    virtual void Notify(BattleUnit& unit, int32_t event) = 0;
+};
+
+// The attack objects and floating numbers of the field.
+class EffectLayer {
+public:
+    virtual ~EffectLayer() = default;
+    virtual void Update(BattleField& field) = 0;
+    virtual void Clear() = 0;
+    // The death effect of a unit, with its "selfbomb" strength (0: none).
+    virtual void StartDeath(BattleUnit& unit, float selfbomb) = 0;
+};
+
+// What makes the replaceable parts of each unit and the field's effect layer. Empty functions use
+// the plain parts: a mover that walks straight, a strike at weapon reach, no logic script, no effects.
+struct BattleSeams {
+    std::function<std::unique_ptr<UnitMover>()> mover;
+    std::function<std::unique_ptr<AttackController>()> attack;
+    std::function<std::unique_ptr<UnitLogic>(BattleUnit&)> logic;
+    std::function<std::unique_ptr<EffectLayer>()> effects;
+};
+
+} // namespace banneret
