@@ -21,6 +21,7 @@ namespace banneret {
 
 class RenderDevice;
 class WindowManager;
+class XmlNode;
 struct DragRecord;
 
 // Notify kinds.
@@ -33,6 +34,9 @@ enum class WindowNotice : int32_t {
 
 class BaseWindow : public RefCounted {
 public:
+    // The highest layer data may give a window (drags lie above it).
+    static constexpr int32_t MaxLayer = 9;
+
     BaseWindow() = default;
     ~BaseWindow() override;
 
@@ -55,7 +59,7 @@ public:
     // The set-up of a window created by its type name: by default its size and place from the
     // definition of its type. False drops the window.
     virtual bool InitByType(WindowManager& manager);
-    // Places the window at the default place of its definition; false without one.
+    // Takes the settings and the default place of its definition; false without one.
     virtual bool PlaceFromDefinition(WindowManager& manager);
     virtual void SetPosition(int32_t px, int32_t py);
     virtual void SetRelativePosition(int32_t screenW, int32_t screenH, float fx, float fy);
@@ -77,6 +81,12 @@ public:
     // Closes the window when `closeNow`, else toggles the tucked place of a tuckable window. Whether
     // it closed.
     bool RequestClose(WindowManager& manager);
+    // The settings a window element or definition may give: "lock" non-zero keeps the window in its
+    // relative place, neither dragged nor closed by the player; "close" 0 keeps it from being closed
+    // by the player (Space, a right double click); "layer" (0 and up) its layer; "back" non-zero
+    // keeps it behind the other windows of its layer, whatever input it gets (backdrops). Settings
+    // the element does not name stay as they are.
+    void ApplySettings(const XmlNode& element);
 
     int32_t x = 0, y = 0, w = 0, h = 0;
     bool keepRelative = false;
@@ -91,6 +101,8 @@ public:
     bool hidden = false;
     bool hoverSound = true;
     bool tuckable = false;
+    // Stays behind every other window of its layer: activation never brings it forward.
+    bool stayBack = false;
 
 protected:
     // Render's steps: the size is settled first (a window sized by its contents measures here; any

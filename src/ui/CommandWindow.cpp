@@ -61,10 +61,7 @@ bool CommandWindow::InitFromElement(WindowManager& manager, const XmlNode& eleme
     h = node.GetAttrInt("h");
     PlaceFromDefinition(manager);
     fontName = node.GetAttrString("font");
-    const bool locked = node.GetAttrInt("lock") != 0;
-    keepRelative = locked;
-    closeNow = !locked;
-    draggable = !locked;
+    ApplySettings(node);
     title = node.GetAttrString("title");
 
     items.clear();

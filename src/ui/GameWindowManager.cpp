@@ -55,12 +55,33 @@ int32_t GameWindowManager::Offer(std::vector<Ref<BaseWindow>>& list, InputState&
     return handled;
 }
 
+bool GameWindowManager::InFrontOfWaiting(const BaseWindow* window) const {
+    for (const Ref<BaseWindow>& w : windows) {
+        if (std::find(waitingWindows.begin(), waitingWindows.end(), w) != waitingWindows.end())
+            return false;
+        if (w.Get() == window)
+            return true;
+    }
+    return false;
+}
+
 bool GameWindowManager::Dispatch(BaseWindow* under, InputState& input) {
     Ref<BaseWindow> keepUnder(under);
     const bool locked = host.eventsLocked && host.eventsLocked();
     int32_t waitedOn = 0;
-    if (!waitingWindows.empty() && !locked)
+    if (!waitingWindows.empty() && !locked) {
+        // A window in front of every waiting window (a menu opened over a conversation) takes the
+        // input that reaches it; the waiting windows get only what no such window took.
+        Ref<BaseWindow> front(input.captured && captureWindow ? captureWindow.Get() : under);
+        if (front && InFrontOfWaiting(front.Get())) {
+            WindowManager::Dispatch(under, input);
+            std::erase_if(waitingWindows, [&](const Ref<BaseWindow>& w) { return !IsOpen(w.Get()); });
+            if (waitingWindows.empty() && host.resumeEvents)
+                host.resumeEvents();
+            return true;
+        }
         waitedOn = Offer(waitingWindows, input);
+    }
     Offer(inputWindows, input);
     // Resuming a queue that is not held up does nothing.
     if (waitingWindows.empty() && host.resumeEvents)

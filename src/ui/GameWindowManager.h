@@ -27,9 +27,10 @@ public:
     bool KeyDown(int32_t key, bool repeat, InputState& input) override;
     void SetCaptureWindow(BaseWindow* window) override;
     void DeviceLost(RenderDevice* device) override;
-    // Waiting windows first, then the input windows; while a window waits (or the event side is
-    // locked) nothing else sees the input. When the last waiting window has gone, the event script
-    // resumes.
+    // A window in front of every waiting window (under the cursor, or holding the capture) takes the
+    // input first and keeps it. Otherwise the waiting windows, then the input windows; while a window
+    // waits (or the event side is locked) nothing else sees the input. When the last waiting window
+    // has gone, the event script resumes.
     bool Dispatch(BaseWindow* under, InputState& input) override;
 
     // Every window goes, and the capture and help target with them (on mode changes).
@@ -97,6 +98,8 @@ public:
     void WriteDump(JsonWriter& json) const;
 
 private:
+    // Whether the window comes before every waiting window in the front-to-back list.
+    bool InFrontOfWaiting(const BaseWindow* window) const;
     // Offers the input to each window of `list` that is still open; drops the ones that are not.
     // Returns how many handled it.
     int32_t Offer(std::vector<Ref<BaseWindow>>& list, InputState& input);

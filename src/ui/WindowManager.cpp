@@ -153,10 +153,20 @@ void WindowManager::AddWindow(BaseWindow* window) {
         return;
     Ref<BaseWindow> keep(window);
     auto present = std::find(windows.begin(), windows.end(), keep);
-    if (present != windows.end())
+    if (present != windows.end()) {
+        // A window that stays at the back keeps its place once it is in the list.
+        if (window->stayBack)
+            return;
         windows.erase(present);
-    auto at = std::find_if(windows.begin(), windows.end(),
-                           [&](const Ref<BaseWindow>& w) { return w->layer <= window->layer; });
+    }
+    const uint32_t layer = window->layer;
+    auto at = window->stayBack
+                  ? std::find_if(windows.begin(), windows.end(),
+                                 [&](const Ref<BaseWindow>& w) {
+                                     return w->layer < layer || (w->layer == layer && w->stayBack);
+                                 })
+                  : std::find_if(windows.begin(), windows.end(),
+                                 [&](const Ref<BaseWindow>& w) { return w->layer <= layer; });
     windows.insert(at, keep);
 }
 

@@ -65,6 +65,8 @@ public:
     Result Init(RenderDevice* device, int32_t skinNumber, const WindowResources& resources);
     Result DrawAll(RenderDevice* device, InputState& input);
     bool HandleMouse(InputState& input);
+    // Puts the window at the front of its layer; one that stays at the back goes behind the others of
+    // its layer (in front of the earlier ones that stay at the back) and, once in, never moves.
     void AddWindow(BaseWindow* window);
     void Activate(BaseWindow* window) { AddWindow(window); }
     void ScheduleRemoval(BaseWindow* window);

@@ -320,6 +320,104 @@ TEST_F(WindowListTest, WaitingWindowTakesEveryClickAndResumesWhenItCloses) {
     EXPECT_EQ(other->leftPresses, 1);
 }
 
+TEST_F(WindowListTest, BackdropStaysBehindWhateverInputItGets) {
+    auto backdrop = Probe("Backdrop", 0, 0, 640, 480);
+    backdrop->stayBack = true;
+    backdrop->closeNow = false;
+    auto menu = Probe("Menu", 10, 10, 100, 100);
+    auto money = Probe("Money", 500, 10, 100, 50);
+    manager.AddWindow(backdrop.Get());
+    manager.AddWindow(menu.Get());
+    manager.AddWindow(money.Get());
+    for (InputKind kind : {InputKind::LeftPress, InputKind::RightPress, InputKind::LeftDouble,
+                           InputKind::RightDouble, InputKind::WheelForward, InputKind::CaptureEnd}) {
+        InputState in = Mouse(kind, 300, 300);
+        manager.HandleMouse(in);
+        ASSERT_EQ(manager.Windows().back().Get(), backdrop.Get()) << static_cast<int>(kind);
+    }
+    manager.Activate(backdrop.Get()); // the help brings its subject forward: not this one
+    EXPECT_EQ(manager.Windows().back().Get(), backdrop.Get());
+    // The menu under the cursor still gets its click.
+    InputState in = Mouse(InputKind::LeftPress, 20, 20);
+    manager.HandleMouse(in);
+    EXPECT_EQ(menu->leftPresses, 1);
+    EXPECT_EQ(manager.Windows()[0].Get(), menu.Get());
+
+    // A second backdrop opened later lies in front of the first, behind every other window.
+    auto second = Probe("Backdrop2", 0, 0, 640, 480);
+    second->stayBack = true;
+    manager.AddWindow(second.Get());
+    ASSERT_EQ(manager.WindowCount(), 4);
+    EXPECT_EQ(manager.Windows()[2].Get(), second.Get());
+    EXPECT_EQ(manager.Windows()[3].Get(), backdrop.Get());
+    // Layers still come first: a backdrop of a higher layer lies in front of lower windows.
+    auto high = Probe("HighBack", 0, 0, 10, 10, 4);
+    high->stayBack = true;
+    manager.AddWindow(high.Get());
+    EXPECT_EQ(manager.Windows()[0].Get(), high.Get());
+}
+
+TEST_F(WindowListTest, SettingsFromTheElement) {
+    XmlNode element;
+    ASSERT_TRUE(Succeeded(element.LoadText(R"(<Window lock="1" layer="4" back="1"/>)")));
+    auto win = Probe("W", 0, 0, 10, 10);
+    win->ApplySettings(element);
+    EXPECT_TRUE(win->keepRelative);
+    EXPECT_FALSE(win->closeNow);
+    EXPECT_FALSE(win->draggable);
+    EXPECT_EQ(win->layer, 4u);
+    EXPECT_TRUE(win->stayBack);
+
+    // "close" alone keeps the window from the player's close requests; it can still be dragged.
+    ASSERT_TRUE(Succeeded(element.LoadText(R"(<Window close="0" layer="99"/>)")));
+    auto money = Probe("Money", 0, 0, 10, 10);
+    money->ApplySettings(element);
+    EXPECT_FALSE(money->closeNow);
+    EXPECT_TRUE(money->draggable);
+    EXPECT_FALSE(money->stayBack);
+    EXPECT_EQ(money->layer, static_cast<uint32_t>(BaseWindow::MaxLayer)); // data never reaches the drag layer
+    ASSERT_TRUE(Succeeded(element.LoadText(R"(<Window layer="-3"/>)")));
+    money->ApplySettings(element);
+    EXPECT_EQ(money->layer, 0u);
+    manager.AddWindow(money.Get());
+    InputState in = Mouse(InputKind::None, 0, 0);
+    manager.KeyDown(GameWindowManager::KeySpace, false, in);
+    EXPECT_TRUE(manager.IsOpen(money.Get()));
+    in = Mouse(InputKind::RightDouble, 5, 5);
+    manager.HandleMouse(in);
+    EXPECT_TRUE(manager.IsOpen(money.Get()));
+}
+
+TEST_F(WindowListTest, WindowInFrontOfAWaitingMessageTakesItsClicksFirst) {
+    auto msg = Probe("Msg", 0, 400, 200, 80, 3);
+    auto menuBehind = Probe("Town", 0, 0, 100, 100, 0);
+    auto sysmenu = Probe("sysmenu", 300, 0, 100, 100, 4);
+    manager.AddWindow(menuBehind.Get());
+    manager.AddWaitingWindow(msg.Get());
+    manager.AddWindow(sysmenu.Get());
+    msg->onLeft = [&] { msg->RequestClose(manager); };
+
+    InputState in = Mouse(InputKind::LeftPress, 310, 10); // the menu in front of the message
+    EXPECT_TRUE(manager.HandleMouse(in));
+    EXPECT_EQ(sysmenu->leftPresses, 1);
+    EXPECT_EQ(msg->leftPresses, 0);
+    EXPECT_TRUE(manager.HasMessageWindow());
+    // The menu closes itself: the message still waits and no resume happened.
+    sysmenu->onLeft = [&] { sysmenu->RequestClose(manager); };
+    manager.HandleMouse(in);
+    EXPECT_FALSE(manager.IsOpen(sysmenu.Get()));
+    EXPECT_TRUE(manager.HasMessageWindow());
+    EXPECT_EQ(resumes, 0);
+
+    // A window behind the message gets nothing; the click goes to the message.
+    in = Mouse(InputKind::LeftPress, 10, 10);
+    manager.HandleMouse(in);
+    EXPECT_EQ(menuBehind->leftPresses, 0);
+    EXPECT_EQ(msg->leftPresses, 1);
+    EXPECT_FALSE(manager.HasMessageWindow());
+    EXPECT_EQ(resumes, 1);
+}
+
 TEST_F(WindowListTest, HighlightOnlyOnTheWindowUnderTheCursorNotTheCaptured) {
     auto back = Probe("Back", 0, 0, 200, 200);
     auto front = Probe("Front", 100, 0, 200, 200);
