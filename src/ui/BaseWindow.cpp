@@ -234,6 +234,10 @@ Rect BaseWindow::GetHotRect(WindowManager&, int32_t, int32_t) {
     return Rect{};
 }
 
+std::vector<Rect> BaseWindow::KeyTargets(WindowManager&) {
+    return {};
+}
+
 bool BaseWindow::PlaceRelative(WindowManager& manager, float fx, float fy) {
     if (w <= 0 && h <= 0) {
         const WindowDef* def = manager.FindDefinition(TypeName());

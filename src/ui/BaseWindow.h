@@ -9,6 +9,7 @@
 // draw or input pass, so a window may close itself from inside its own handlers.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/RefCounted.h"
 #include "core/Result.h"
@@ -71,6 +72,9 @@ public:
     virtual void DrawHoverAt(Canvas& canvas, WindowManager& manager, int32_t localX, int32_t localY);
     // The window-local rectangle of the element under the point; empty by default.
     virtual Rect GetHotRect(WindowManager& manager, int32_t localX, int32_t localY);
+    // The elements the keyboard walks with Up and Down (and the wheel, in menus) and chooses with
+    // Return, as a click at their middle: window-local rectangles in order. None by default.
+    virtual std::vector<Rect> KeyTargets(WindowManager& manager);
 
     // Size from the definition when none is set (false without a definition), then the relative
     // place on the manager's screen.

@@ -133,6 +133,23 @@ Rect CommandWindow::GetHotRect(WindowManager&, int32_t localX, int32_t localY) {
     return item ? item->rect : Rect{};
 }
 
+bool CommandWindow::OnMouse(WindowManager& manager, InputState& input) {
+    if (!hidden && (input.kind == InputKind::WheelForward || input.kind == InputKind::WheelBackward)) {
+        manager.Activate(this);
+        manager.MoveKeyHighlight(this, input.kind == InputKind::WheelForward ? -1 : 1);
+        return true;
+    }
+    return BaseWindow::OnMouse(manager, input);
+}
+
+std::vector<Rect> CommandWindow::KeyTargets(WindowManager&) {
+    std::vector<Rect> targets;
+    for (const CommandItem& item : items)
+        if (item.clickable && item.enabled && !item.rect.IsEmpty())
+            targets.push_back(item.rect);
+    return targets;
+}
+
 bool CommandWindow::OnLeftPress(int32_t localX, int32_t localY) {
     const CommandItem* item = ItemAt(localX, localY);
     if (!item)

@@ -278,6 +278,24 @@ bool ItemListWindow::OnRightPress(WindowManager& manager, InputState& input) {
     return true;
 }
 
+std::vector<Rect> ItemListWindow::KeyTargets(WindowManager&) {
+    std::vector<Rect> targets;
+    for (int32_t k = 0; k < CategoryCount; ++k)
+        if (tabShown[k] && !tabs[k].IsEmpty())
+            targets.push_back(tabs[k]);
+    if (item.Height() <= 0)
+        return targets;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const Rect row =
+            Moved(item, list.left, list.top - panes[0].Offset() + static_cast<int32_t>(i) * item.Height());
+        const int32_t middle = (row.top + row.bottom) / 2;
+        if (middle >= list.top && middle < list.bottom)
+            targets.push_back(Rect{std::max(row.left, list.left), std::max(row.top, list.top),
+                                   std::min(row.right, list.right), std::min(row.bottom, list.bottom)});
+    }
+    return targets;
+}
+
 Rect ItemListWindow::GetHotRect(WindowManager&, int32_t localX, int32_t localY) {
     if (int32_t tab = TabAt(localX, localY))
         return tabs[tab - 1];

@@ -128,6 +128,17 @@ Result SlotWindow::RenderContents(Canvas&, WindowManager& manager) {
     return S_OK;
 }
 
+std::vector<Rect> SlotWindow::KeyTargets(WindowManager&) {
+    std::vector<Rect> targets;
+    for (int32_t i = 0; i < Count(); ++i) {
+        const Rect row = RowRect(i);
+        if (row.top < listRect.top || row.bottom > listRect.bottom)
+            break;
+        targets.push_back(row);
+    }
+    return targets;
+}
+
 Rect SlotWindow::GetHotRect(WindowManager&, int32_t localX, int32_t localY) {
     const int32_t row = RowAt(localX, localY);
     return row < 0 ? Rect{} : RowRect(row);

@@ -53,6 +53,15 @@ run 3-space prologue &&
 run 4-stale-buy prologue &&
   check 4-stale-buy "a failed purchase leaves no purchase window behind the sale" \
     '"Buy" not in types and types.count("Sell") == 1 and d["money"] == 260 and d["inventory"] == [{"id": 4, "count": 1}]'
+run 6-help-save prologue &&
+  check 6-help-save "F1 over the Save window explains it" \
+    'types[:2] == ["Tutorial", "Save"] and d["waiting"] == 1'
+run 6-help-message prologue &&
+  check 6-help-message "F1 over a waiting message explains it; one click puts the help away" \
+    'types[0] == "SelectMsg" and "Tutorial" not in types and d["waiting"] == 1'
+run 8-keyboard prologue &&
+  check 8-keyboard "menus by keyboard and wheel; Escape closes the shop, then asks before quitting" \
+    'types[0] == "quit" and "ShopList" not in types and "ItemList" not in types and d["waiting"] == 0 and "Millbrook" in types'
 
 if [ $failures -ne 0 ]; then echo "$failures replay check(s) failed"; exit 1; fi
 echo "all replay checks passed"

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -7,6 +8,7 @@
 #include "TestPaths.h"
 #include "core/Paths.h"
 #include "data/XmlNode.h"
+#include "platform/KeyCodes.h"
 #include "ui/GameWindowManager.h"
 
 namespace banneret {
@@ -42,8 +44,10 @@ public:
         const std::string* t = a.Text();
         return t && *t == tag;
     }
-    bool OnLeftPress(int32_t, int32_t) override {
+    std::vector<Rect> KeyTargets(WindowManager&) override { return targets; }
+    bool OnLeftPress(int32_t lx, int32_t ly) override {
         ++leftPresses;
+        lastPress = {lx, ly};
         if (onLeft)
             onLeft();
         return true;
@@ -51,6 +55,8 @@ public:
     std::string type;
     std::string tag;
     int draws = 0, hovers = 0, leftPresses = 0;
+    std::vector<Rect> targets;
+    std::pair<int32_t, int32_t> lastPress{-1, -1};
     std::function<void()> onLeft;
 };
 
@@ -496,16 +502,74 @@ TEST_F(WindowKeyTest, HelpAndCloseAllKeys) {
     EXPECT_TRUE(manager.IsOpen(tucked.Get())); // tucked aside instead
     EXPECT_NE(tucked->offsetX, 0.0f);
 
-    // No help while a message window waits.
+    // Help over a waiting message too: it becomes the subject.
     auto msg = Probe("Msg", 0, 300, 100, 100);
     manager.AddWaitingWindow(msg.Get());
-    EXPECT_FALSE(manager.KeyDown(GameWindowManager::KeyF1, false, in));
-    EXPECT_EQ(events.size(), 2u);
+    in.x = 10;
+    in.y = 310;
+    EXPECT_TRUE(manager.KeyDown(GameWindowManager::KeyF1, false, in));
+    EXPECT_EQ(events.size(), 3u);
+    EXPECT_EQ(manager.HelpTarget(), msg.Get());
 
     manager.ClearAll();
     EXPECT_EQ(manager.WindowCount(), 0);
     EXPECT_EQ(manager.HelpTarget(), nullptr);
     EXPECT_EQ(win->RefCount(), 1);
+}
+
+TEST_F(WindowKeyTest, UpDownReturnWalkTheFrontMenuAndEscapeClosesBeforeAnythingElse) {
+    auto back = Probe("Back", 0, 0, 640, 480);
+    back->closeNow = false;
+    auto menu = Probe("Menu", 100, 100, 100, 100);
+    menu->closeNow = false;
+    menu->targets = {Rect{0, 0, 100, 20}, Rect{0, 20, 100, 40}, Rect{0, 40, 100, 60}};
+    auto money = Probe("Money", 500, 0, 100, 40); // no targets: the keys pass it by
+    money->closeNow = false;
+    manager.AddWindow(back.Get());
+    manager.AddWindow(menu.Get());
+    manager.AddWindow(money.Get());
+    InputState in = Mouse(InputKind::None, 0, 0);
+
+    EXPECT_FALSE(manager.KeyDown(VirtualKey::Return, false, in)); // nothing highlighted yet
+    EXPECT_EQ(menu->leftPresses, 0);
+    EXPECT_TRUE(manager.KeyDown(VirtualKey::Up, false, in)); // from none, Up takes the last
+    EXPECT_EQ(manager.KeyHighlight(), (Rect{100, 140, 200, 160}));
+    EXPECT_TRUE(manager.KeyDown(VirtualKey::Down, true, in)); // held down: repeats, wraps to the first
+    EXPECT_EQ(manager.KeyHighlight(), (Rect{100, 100, 200, 120}));
+    EXPECT_TRUE(manager.KeyDown(VirtualKey::Down, false, in));
+    EXPECT_TRUE(manager.KeyDown(VirtualKey::Return, false, in));
+    EXPECT_EQ(menu->leftPresses, 1);
+    EXPECT_EQ(menu->lastPress, (std::pair<int32_t, int32_t>{50, 30})); // the middle of the second item
+    EXPECT_EQ(back->leftPresses, 0);
+    EXPECT_EQ(std::count(sounds.begin(), sounds.end(), "cursor"), 3);
+
+    // A list in front takes the keys; its highlight starts afresh.
+    auto list = Probe("List", 300, 100, 100, 100);
+    list->targets = {Rect{0, 0, 100, 50}, Rect{0, 50, 100, 100}};
+    manager.AddWindow(list.Get());
+    EXPECT_TRUE(manager.KeyHighlight().IsEmpty());
+    EXPECT_TRUE(manager.KeyDown(VirtualKey::Down, false, in));
+    EXPECT_EQ(manager.KeyHighlight(), (Rect{300, 100, 400, 150}));
+
+    // A waiting message in front takes Return at its middle, with or without a highlight.
+    auto msg = Probe("Msg", 0, 400, 200, 80, 3);
+    msg->onLeft = [&] { msg->RequestClose(manager); };
+    manager.AddWaitingWindow(msg.Get());
+    EXPECT_TRUE(manager.KeyDown(VirtualKey::Return, false, in));
+    EXPECT_EQ(msg->lastPress, (std::pair<int32_t, int32_t>{100, 40}));
+    EXPECT_FALSE(manager.HasMessageWindow());
+    EXPECT_EQ(list->leftPresses, 0);
+
+    // Escape: a waiting window is no candidate; the front-most closable window goes, one a press;
+    // with none left the key is not handled (the game then asks before it ends).
+    auto waiting = Probe("Wait", 0, 400, 200, 80, 3);
+    manager.AddWaitingWindow(waiting.Get());
+    EXPECT_TRUE(manager.KeyDown(VirtualKey::Escape, false, in));
+    EXPECT_FALSE(manager.IsOpen(list.Get()));
+    EXPECT_TRUE(manager.IsOpen(waiting.Get()));
+    EXPECT_FALSE(manager.KeyDown(VirtualKey::Escape, false, in));
+    EXPECT_TRUE(manager.IsOpen(menu.Get()));
+    EXPECT_TRUE(manager.IsOpen(money.Get()));
 }
 
 } // namespace
