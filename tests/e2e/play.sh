@@ -53,6 +53,14 @@ run 3-space prologue &&
 run 4-stale-buy prologue &&
   check 4-stale-buy "a failed purchase leaves no purchase window behind the sale" \
     '"Buy" not in types and types.count("Sell") == 1 and d["money"] == 260 and d["inventory"] == [{"id": 4, "count": 1}]'
+# The windows are opaque: inside the inventory list, two points of one row over different parts of
+# the backdrop (a house and the grass under the list) look the same.
+if /usr/bin/python3 - "$WORK/shots-4-stale-buy/sale.png" <<'PY'; then echo "ok:   4-stale-buy: the lists hide what lies behind them"; else echo "FAIL: 4-stale-buy: the backdrop shows through the lists"; failures=$((failures + 1)); fi
+import sys
+from PIL import Image
+shot = Image.open(sys.argv[1]).convert("RGB")
+sys.exit(0 if shot.getpixel((515, 442)) == shot.getpixel((565, 442)) else 1)
+PY
 run 6-help-save prologue &&
   check 6-help-save "F1 over the Save window explains it" \
     'types[:2] == ["Tutorial", "Save"] and d["waiting"] == 1'
