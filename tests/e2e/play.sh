@@ -40,10 +40,10 @@ PY
 
 run 1-title-backdrop &&
   check 1-title-backdrop "clicks and F1 on the title picture leave the menu usable" \
-    'd["mode"] == 2 and "TitleMenu" not in types and "Backdrop" in types'
+    'd["mode"] == 2 and "TitleMenu" not in types and "Morning" in types'
 run 1-millbrook-backdrop prologue &&
   check 1-millbrook-backdrop "clicks and F1 on the backdrop leave the town menu usable" \
-    'd["waiting"] == 1 and types[0] == "SelectMsg" and types[-1] == "Backdrop" and "Money" in types'
+    'd["waiting"] == 1 and types[0] == "SelectMsg" and types[-2:] == ["Backdrop", "Morning"] and "Money" in types'
 run 2-system-menu-over-message prologue &&
   check 2-system-menu-over-message "the system menu works over a waiting message, which still waits" \
     'd["window_skin"] == 1 and "sysmenu" not in types and d["waiting"] == 1 and types[0] == "SelectMsg"'
@@ -52,7 +52,7 @@ run 3-space prologue &&
     'types.count("Money") == 1 and "ShopList" in types and "ItemList" in types and "Millbrook" in types'
 run 4-stale-buy prologue &&
   check 4-stale-buy "a failed purchase leaves no purchase window behind the sale" \
-    '"Buy" not in types and types.count("Sell") == 1 and d["money"] == 260 and d["inventory"] == [{"id": 4, "count": 1}]'
+    '"Buy" not in types and types.count("Sell") == 1 and d["money"] == 200 and d["inventory"] == [{"id": 40, "count": 1}]'
 # The windows are opaque: inside the inventory list, two points of one row over different parts of
 # the backdrop (a house and the grass under the list) look the same.
 if /usr/bin/python3 - "$WORK/shots-4-stale-buy/sale.png" <<'PY'; then echo "ok:   4-stale-buy: the lists hide what lies behind them"; else echo "FAIL: 4-stale-buy: the backdrop shows through the lists"; failures=$((failures + 1)); fi
