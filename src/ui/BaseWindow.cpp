@@ -124,6 +124,12 @@ bool BaseWindow::InitByType(WindowManager& manager) {
     return PlaceFromDefinition(manager);
 }
 
+std::string BaseWindow::Caption(const WindowManager& manager) const {
+    const WindowDef* def = manager.FindDefinition(TypeName());
+    std::string caption = def && !def->node.IsEmpty() ? def->node.GetAttrString("caption") : std::string();
+    return caption.empty() ? TypeName() : caption;
+}
+
 void BaseWindow::ApplySettings(const XmlNode& element) {
     if (element.IsEmpty())
         return;

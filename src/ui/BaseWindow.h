@@ -85,6 +85,8 @@ public:
     // Closes the window when `closeNow`, else toggles the tucked place of a tuckable window. Whether
     // it closed.
     bool RequestClose(WindowManager& manager);
+    // The caption the window's tag shows: the "caption" of its definition, else the type name.
+    std::string Caption(const WindowManager& manager) const;
     // The settings a window element or definition may give: "lock" non-zero keeps the window in its
     // relative place, neither dragged nor closed by the player; "close" 0 keeps it from being closed
     // by the player (Space, a right double click); "layer" (0 and up) its layer; "back" non-zero

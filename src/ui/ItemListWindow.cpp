@@ -141,7 +141,7 @@ Result ItemListWindow::RenderContents(Canvas&, WindowManager& manager) {
     FillEntries();
     FontTable& fonts = manager.Fonts();
     const uint32_t color = FontTable::DefaultTextColor();
-    fonts.DrawTextAt(TagFont, TypeName().c_str(), TagX, TagY, color);
+    fonts.DrawTextAt(TagFont, Caption(manager).c_str(), TagX, TagY, color);
     for (int32_t k = 0; k < CategoryCount; ++k)
         if (tabShown[k] && !tabs[k].IsEmpty())
             fonts.DrawText(TagFont, TabLabels[k], tabs[k], TextFormat::Center,
@@ -191,7 +191,7 @@ Result ItemListWindow::RenderPane(RenderDevice* device, WindowManager& manager, 
             }
             fonts.DrawDefault(e.name.c_str(), column(name), TextFormat::Left | TextFormat::VCenter, color);
             char pieces[16];
-            std::snprintf(pieces, sizeof pieces, "%02d", e.count);
+            std::snprintf(pieces, sizeof pieces, "%d", e.count);
             fonts.DrawDefault(pieces, column(count), TextFormat::Center | TextFormat::VCenter, color);
             fonts.DrawDefault(PriceText(e.price).c_str(), column(price),
                               TextFormat::Right | TextFormat::VCenter, color);

@@ -394,6 +394,16 @@ TEST_F(WindowListTest, SettingsFromTheElement) {
     EXPECT_TRUE(manager.IsOpen(money.Get()));
 }
 
+TEST_F(WindowListTest, TheTagShowsTheDefinitionsCaptionElseTheTypeName) {
+    XmlNode root;
+    ASSERT_TRUE(Succeeded(root.LoadText(
+        R"(<WindowDefine><Window name="ShopList" caption="For sale"/><Window name="Buy"/></WindowDefine>)")));
+    ASSERT_EQ(WindowDef::ReadAll(root, manager.Definitions()), 2);
+    EXPECT_EQ(Probe("ShopList", 0, 0, 10, 10)->Caption(manager), "For sale");
+    EXPECT_EQ(Probe("Buy", 0, 0, 10, 10)->Caption(manager), "Buy");
+    EXPECT_EQ(Probe("Undefined", 0, 0, 10, 10)->Caption(manager), "Undefined");
+}
+
 TEST_F(WindowListTest, WindowInFrontOfAWaitingMessageTakesItsClicksFirst) {
     auto msg = Probe("Msg", 0, 400, 200, 80, 3);
     auto menuBehind = Probe("Town", 0, 0, 100, 100, 0);
