@@ -17,6 +17,11 @@ bool GameAppControl::ResetToTitle() {
     return app.ResetToTitle();
 }
 
+bool GameAppControl::Quit() {
+    app.Quit();
+    return true;
+}
+
 bool GameAppControl::PostNextMessage() {
     return app.PostNextMessage();
 }

@@ -17,6 +17,7 @@ public:
     int32_t Mode() const override;
     bool SetMode(int32_t mode) override;
     bool ResetToTitle() override;
+    bool Quit() override;
     bool PostNextMessage() override;
     bool NoCache() const override;
     // The caches of a "clear" word, as GameDatabase::ClearCaches lists them.

@@ -14,6 +14,8 @@ constexpr int32_t KeyEscape = 27;
 constexpr int32_t KeyF2 = 113;
 constexpr int32_t KeyF5 = 116;
 constexpr int32_t SilentVolume = -10000;
+// The window definition of the question asked before the game ends.
+constexpr const char* QuitMenu = "quit";
 
 } // namespace
 
@@ -78,10 +80,12 @@ bool GameApp::KeyDown(int32_t key, bool repeat) {
         return false;
     switch (key) {
     case KeyEscape:
+        // The windows had it first: one the player may close has closed. Then full screen ends;
+        // in a window the game asks before it ends (a game without the question just ends).
         if (fullScreen)
             SwitchFullScreen(false);
-        else
-            quit = true; // the window closes and the game ends
+        else if (!windows.OpenCommandWindow(QuitMenu))
+            quit = true;
         return true;
     case KeyF2:
         SwitchFullScreen(!fullScreen);

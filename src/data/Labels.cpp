@@ -36,6 +36,7 @@ constexpr Builtin builtins[] = {
     {"message.graphics.nodevice", "グラフィックスデバイスの作成に失敗しました"},
     {"shop.buy", "購入する"},
     {"shop.sell", "売却する"},
+    {"shop.piece", " 個"},
     {"shop.pieces", " 個"},
 };
 

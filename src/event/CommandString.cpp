@@ -244,6 +244,9 @@ bool ExVerb(const Tokens& t, EventContext& c) {
         c.app->ResetToTitle();
         return true;
     }
+    // Ends the game (the question before quitting answers with it).
+    if (sub == "quit")
+        return c.app && c.app->Quit();
     if (sub == "shake") {
         if (!c.graphics)
             return false;

@@ -37,6 +37,8 @@ public:
     virtual bool SetMode(int32_t mode) = 0;
     // Clears the game variables, switches to mode -1 and runs the start event again.
     virtual bool ResetToTitle() = 0;
+    // Ends the game at the end of the frame; false where nothing can end.
+    virtual bool Quit() { return false; }
     // A right double click to the waiting message window; false when none waits.
     virtual bool PostNextMessage() = 0;
     // The "noCache" setting: the "Cache" command then does nothing.

@@ -247,8 +247,19 @@ void GameVariables::WriteDump(JsonWriter& json) const {
     for (const Paty& paty : roster.Parties())
         writeParty(paty);
     json.EndArray();
+    // The stock list as the roster keeps it: a person placed in a party may be in it as well.
     json.Key("stock");
     writeParty(roster.Stock());
+    // The persons owned and in no party, by name.
+    json.Key("reserve");
+    json.BeginArray();
+    for (const auto& [id, p] : roster.Members()) {
+        const bool inParty = std::any_of(roster.Parties().begin(), roster.Parties().end(),
+                                         [&](const Paty& paty) { return paty.IndexOf(p.Name()) >= 0; });
+        if (!inParty)
+            json.String(p.Name());
+    }
+    json.EndArray();
 }
 
 } // namespace banneret

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "data/XmlNode.h"
 #include "gfx/ColorKeyCanvas.h"
 #include "gfx/TextureFormatRule.h"
 #include "ui/WindowManager.h"
@@ -123,10 +124,36 @@ bool BaseWindow::InitByType(WindowManager& manager) {
     return PlaceFromDefinition(manager);
 }
 
+std::string BaseWindow::Caption(const WindowManager& manager) const {
+    const WindowDef* def = manager.FindDefinition(TypeName());
+    std::string caption = def && !def->node.IsEmpty() ? def->node.GetAttrString("caption") : std::string();
+    return caption.empty() ? TypeName() : caption;
+}
+
+void BaseWindow::ApplySettings(const XmlNode& element) {
+    if (element.IsEmpty())
+        return;
+    if (element.HasAttr("lock")) {
+        const bool locked = element.GetAttrInt("lock") != 0;
+        keepRelative = locked;
+        closeNow = !locked;
+        draggable = !locked;
+    }
+    if (element.HasAttr("close"))
+        closeNow = element.GetAttrInt("close") != 0;
+    if (element.HasAttr("layer")) {
+        const int32_t value = element.GetAttrInt("layer");
+        layer = static_cast<uint32_t>(std::clamp(value, 0, MaxLayer));
+    }
+    if (element.HasAttr("back"))
+        stayBack = element.GetAttrInt("back") != 0;
+}
+
 bool BaseWindow::PlaceFromDefinition(WindowManager& manager) {
     const WindowDef* def = manager.FindDefinition(TypeName());
     if (!def)
         return false;
+    ApplySettings(def->node);
     PlaceRelative(manager, def->x * 0.01f, def->y * 0.01f);
     return true;
 }
@@ -211,6 +238,10 @@ void BaseWindow::DrawHoverAt(Canvas& canvas, WindowManager& manager, int32_t loc
 
 Rect BaseWindow::GetHotRect(WindowManager&, int32_t, int32_t) {
     return Rect{};
+}
+
+std::vector<Rect> BaseWindow::KeyTargets(WindowManager&) {
+    return {};
 }
 
 bool BaseWindow::PlaceRelative(WindowManager& manager, float fx, float fy) {

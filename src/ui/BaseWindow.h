@@ -9,6 +9,7 @@
 // draw or input pass, so a window may close itself from inside its own handlers.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/RefCounted.h"
 #include "core/Result.h"
@@ -21,6 +22,7 @@ namespace banneret {
 
 class RenderDevice;
 class WindowManager;
+class XmlNode;
 struct DragRecord;
 
 // Notify kinds.
@@ -33,6 +35,9 @@ enum class WindowNotice : int32_t {
 
 class BaseWindow : public RefCounted {
 public:
+    // The highest layer data may give a window (drags lie above it).
+    static constexpr int32_t MaxLayer = 9;
+
     BaseWindow() = default;
     ~BaseWindow() override;
 
@@ -55,7 +60,7 @@ public:
     // The set-up of a window created by its type name: by default its size and place from the
     // definition of its type. False drops the window.
     virtual bool InitByType(WindowManager& manager);
-    // Places the window at the default place of its definition; false without one.
+    // Takes the settings and the default place of its definition; false without one.
     virtual bool PlaceFromDefinition(WindowManager& manager);
     virtual void SetPosition(int32_t px, int32_t py);
     virtual void SetRelativePosition(int32_t screenW, int32_t screenH, float fx, float fy);
@@ -67,6 +72,9 @@ public:
     virtual void DrawHoverAt(Canvas& canvas, WindowManager& manager, int32_t localX, int32_t localY);
     // The window-local rectangle of the element under the point; empty by default.
     virtual Rect GetHotRect(WindowManager& manager, int32_t localX, int32_t localY);
+    // The elements the keyboard walks with Up and Down (and the wheel, in menus) and chooses with
+    // Return, as a click at their middle: window-local rectangles in order. None by default.
+    virtual std::vector<Rect> KeyTargets(WindowManager& manager);
 
     // Size from the definition when none is set (false without a definition), then the relative
     // place on the manager's screen.
@@ -77,6 +85,14 @@ public:
     // Closes the window when `closeNow`, else toggles the tucked place of a tuckable window. Whether
     // it closed.
     bool RequestClose(WindowManager& manager);
+    // The caption the window's tag shows: the "caption" of its definition, else the type name.
+    std::string Caption(const WindowManager& manager) const;
+    // The settings a window element or definition may give: "lock" non-zero keeps the window in its
+    // relative place, neither dragged nor closed by the player; "close" 0 keeps it from being closed
+    // by the player (Space, a right double click); "layer" (0 and up) its layer; "back" non-zero
+    // keeps it behind the other windows of its layer, whatever input it gets (backdrops). Settings
+    // the element does not name stay as they are.
+    void ApplySettings(const XmlNode& element);
 
     int32_t x = 0, y = 0, w = 0, h = 0;
     bool keepRelative = false;
@@ -91,6 +107,8 @@ public:
     bool hidden = false;
     bool hoverSound = true;
     bool tuckable = false;
+    // Stays behind every other window of its layer: activation never brings it forward.
+    bool stayBack = false;
 
 protected:
     // Render's steps: the size is settled first (a window sized by its contents measures here; any

@@ -61,10 +61,7 @@ bool CommandWindow::InitFromElement(WindowManager& manager, const XmlNode& eleme
     h = node.GetAttrInt("h");
     PlaceFromDefinition(manager);
     fontName = node.GetAttrString("font");
-    const bool locked = node.GetAttrInt("lock") != 0;
-    keepRelative = locked;
-    closeNow = !locked;
-    draggable = !locked;
+    ApplySettings(node);
     title = node.GetAttrString("title");
 
     items.clear();
@@ -134,6 +131,23 @@ const CommandItem* CommandWindow::ItemAt(int32_t localX, int32_t localY) const {
 Rect CommandWindow::GetHotRect(WindowManager&, int32_t localX, int32_t localY) {
     const CommandItem* item = ItemAt(localX, localY);
     return item ? item->rect : Rect{};
+}
+
+bool CommandWindow::OnMouse(WindowManager& manager, InputState& input) {
+    if (!hidden && (input.kind == InputKind::WheelForward || input.kind == InputKind::WheelBackward)) {
+        manager.Activate(this);
+        manager.MoveKeyHighlight(this, input.kind == InputKind::WheelForward ? -1 : 1);
+        return true;
+    }
+    return BaseWindow::OnMouse(manager, input);
+}
+
+std::vector<Rect> CommandWindow::KeyTargets(WindowManager&) {
+    std::vector<Rect> targets;
+    for (const CommandItem& item : items)
+        if (item.clickable && item.enabled && !item.rect.IsEmpty())
+            targets.push_back(item.rect);
+    return targets;
 }
 
 bool CommandWindow::OnLeftPress(int32_t localX, int32_t localY) {

@@ -56,6 +56,10 @@ public:
     // command's result, true as well when the event ran (0 or more). Not handled off the items. The
     // window stays open.
     bool OnLeftPress(int32_t localX, int32_t localY) override;
+    // The wheel moves the keyboard highlight; other input as every window.
+    bool OnMouse(WindowManager& manager, InputState& input) override;
+    // The clickable, enabled items in their order.
+    std::vector<Rect> KeyTargets(WindowManager& manager) override;
 
     // The menu of the window definition `name`; false when there is none.
     bool InitFromDefinition(WindowManager& manager, const std::string& name);

@@ -3,19 +3,36 @@
 #include <algorithm>
 
 #include "core/JsonWriter.h"
+#include "platform/KeyCodes.h"
 #include "ui/WindowTypeRegistry.h"
 
 namespace banneret {
 
 bool GameWindowManager::KeyDown(int32_t key, bool repeat, InputState& input) {
-    if (repeat || input.captured)
+    if (input.captured)
+        return false;
+    // Up and Down repeat while held; the other keys act once a press.
+    switch (key) {
+    case VirtualKey::Up:
+    case VirtualKey::Down:
+        return MoveKeyHighlight(KeyWindow(), key == VirtualKey::Up ? -1 : 1);
+    default:
+        break;
+    }
+    if (repeat)
         return false;
     switch (key) {
     case KeySpace:
         RequestCloseAll();
         return true;
+    case VirtualKey::Return:
+        return ChooseKeyTarget(input);
+    case VirtualKey::Escape:
+        return CloseFrontWindow();
     case KeyF1: {
-        if (!waitingWindows.empty())
+        // One help balloon at a time.
+        if (std::any_of(waitingWindows.begin(), waitingWindows.end(),
+                        [](const Ref<BaseWindow>& w) { return w->TypeName() == HelpBalloonType; }))
             return false;
         helpTarget = Ref<BaseWindow>(WindowAt(input.x, input.y));
         if (host.runEventFile)
@@ -25,6 +42,23 @@ bool GameWindowManager::KeyDown(int32_t key, bool repeat, InputState& input) {
     default:
         return false;
     }
+}
+
+bool GameWindowManager::IsWaiting(const BaseWindow* window) const {
+    return std::any_of(waitingWindows.begin(), waitingWindows.end(),
+                       [&](const Ref<BaseWindow>& w) { return w.Get() == window; });
+}
+
+bool GameWindowManager::CloseFrontWindow() {
+    const std::vector<Ref<BaseWindow>> snapshot = windows;
+    for (const Ref<BaseWindow>& window : snapshot) {
+        if (window->hidden || !window->closeNow || IsWaiting(window.Get()) || !IsOpen(window.Get()))
+            continue;
+        window->RequestClose(*this);
+        ProcessRemovals();
+        return true;
+    }
+    return false;
 }
 
 void GameWindowManager::SetCaptureWindow(BaseWindow* window) {
@@ -42,26 +76,59 @@ void GameWindowManager::DeviceLost(RenderDevice* d) {
         target->Notify(d, *this, static_cast<int32_t>(WindowNotice::DeviceLost));
 }
 
-int32_t GameWindowManager::Offer(std::vector<Ref<BaseWindow>>& list, InputState& input) {
+int32_t GameWindowManager::Offer(std::vector<Ref<BaseWindow>>& list, InputState& input, bool firstOnly) {
     int32_t handled = 0;
-    const std::vector<Ref<BaseWindow>> snapshot = list;
+    std::vector<Ref<BaseWindow>> snapshot = list;
+    if (firstOnly) {
+        // Front to back, as they lie on the screen.
+        auto depth = [&](const Ref<BaseWindow>& w) {
+            return std::find(windows.begin(), windows.end(), w) - windows.begin();
+        };
+        std::stable_sort(
+            snapshot.begin(), snapshot.end(),
+            [&](const Ref<BaseWindow>& a, const Ref<BaseWindow>& b) { return depth(a) < depth(b); });
+    }
     for (const Ref<BaseWindow>& window : snapshot) {
         if (list.empty())
             break; // a handler cleared everything
-        if (IsOpen(window.Get()) && window->OnMouse(*this, input))
+        if (IsOpen(window.Get()) && window->OnMouse(*this, input)) {
             ++handled;
+            if (firstOnly)
+                break;
+        }
     }
     std::erase_if(list, [&](const Ref<BaseWindow>& w) { return !IsOpen(w.Get()); });
     return handled;
+}
+
+bool GameWindowManager::InFrontOfWaiting(const BaseWindow* window) const {
+    for (const Ref<BaseWindow>& w : windows) {
+        if (std::find(waitingWindows.begin(), waitingWindows.end(), w) != waitingWindows.end())
+            return false;
+        if (w.Get() == window)
+            return true;
+    }
+    return false;
 }
 
 bool GameWindowManager::Dispatch(BaseWindow* under, InputState& input) {
     Ref<BaseWindow> keepUnder(under);
     const bool locked = host.eventsLocked && host.eventsLocked();
     int32_t waitedOn = 0;
-    if (!waitingWindows.empty() && !locked)
-        waitedOn = Offer(waitingWindows, input);
-    Offer(inputWindows, input);
+    if (!waitingWindows.empty() && !locked) {
+        // A window in front of every waiting window (a menu opened over a conversation) takes the
+        // input that reaches it; the waiting windows get only what no such window took.
+        Ref<BaseWindow> front(input.captured && captureWindow ? captureWindow.Get() : under);
+        if (front && InFrontOfWaiting(front.Get())) {
+            WindowManager::Dispatch(under, input);
+            std::erase_if(waitingWindows, [&](const Ref<BaseWindow>& w) { return !IsOpen(w.Get()); });
+            if (waitingWindows.empty() && host.resumeEvents)
+                host.resumeEvents();
+            return true;
+        }
+        waitedOn = Offer(waitingWindows, input, true);
+    }
+    Offer(inputWindows, input, false);
     // Resuming a queue that is not held up does nothing.
     if (waitingWindows.empty() && host.resumeEvents)
         host.resumeEvents();

@@ -20,16 +20,22 @@ public:
     static constexpr int32_t KeySpace = 32;
     static constexpr int32_t KeyF1 = 112;
     static constexpr const char* HelpEventPath = "Event/Tutorial.xml";
+    // The type of the balloons the help event opens.
+    static constexpr const char* HelpBalloonType = "Tutorial";
 
-    // Not handled on repeats or while a capture is active. Space: close requests to every window.
-    // F1 (not while a message window waits): the window under the cursor (or none) becomes the help
-    // target and the help event runs.
+    // Not handled while a capture is active. Up and Down (repeating) move the keyboard highlight of
+    // the front-most window with key targets (menus, lists, answers); Return chooses it (a waiting
+    // message without answers goes on). Not handled on repeats: Space: close requests to every
+    // window. Escape: the front-most window the player may close closes (not handled when there is
+    // none). F1 (not while a help balloon waits): the window under the cursor (or none, a message
+    // balloon too) becomes the help target and the help event runs.
     bool KeyDown(int32_t key, bool repeat, InputState& input) override;
     void SetCaptureWindow(BaseWindow* window) override;
     void DeviceLost(RenderDevice* device) override;
-    // Waiting windows first, then the input windows; while a window waits (or the event side is
-    // locked) nothing else sees the input. When the last waiting window has gone, the event script
-    // resumes.
+    // A window in front of every waiting window (under the cursor, or holding the capture) takes the
+    // input first and keeps it. Otherwise the waiting windows, then the input windows; while a window
+    // waits (or the event side is locked) nothing else sees the input. When the last waiting window
+    // has gone, the event script resumes.
     bool Dispatch(BaseWindow* under, InputState& input) override;
 
     // Every window goes, and the capture and help target with them (on mode changes).
@@ -85,6 +91,10 @@ public:
     // The field window behind all windows that passes input to the world view or the battle arrives
     // with the world and battle views; until then no window is opened.
     void OpenFieldWindow(int32_t mode) { (void)mode; }
+    bool IsWaiting(const BaseWindow* window) const;
+    // A close request to the front-most shown window that closes at once and does not wait; false
+    // when there is none.
+    bool CloseFrontWindow();
     // True while a message window holds up the event script.
     bool HasMessageWindow() const { return !waitingWindows.empty(); }
     int32_t WindowCount() const { return static_cast<int32_t>(windows.size()); }
@@ -97,9 +107,12 @@ public:
     void WriteDump(JsonWriter& json) const;
 
 private:
-    // Offers the input to each window of `list` that is still open; drops the ones that are not.
-    // Returns how many handled it.
-    int32_t Offer(std::vector<Ref<BaseWindow>>& list, InputState& input);
+    bool TakesReturn(const BaseWindow* window) const override { return IsWaiting(window); }
+    // Whether the window comes before every waiting window in the front-to-back list.
+    bool InFrontOfWaiting(const BaseWindow* window) const;
+    // Offers the input to each window of `list` that is still open (with `firstOnly`, front to back
+    // until one handles it); drops the ones that are not. Returns how many handled it.
+    int32_t Offer(std::vector<Ref<BaseWindow>>& list, InputState& input, bool firstOnly);
 
     std::vector<Ref<BaseWindow>> waitingWindows;
     std::vector<Ref<BaseWindow>> inputWindows;

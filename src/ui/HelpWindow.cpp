@@ -110,7 +110,7 @@ Result HelpWindow::Render(RenderDevice* device, WindowManager& manager) {
 Result HelpWindow::RenderContents(Canvas&, WindowManager& manager) {
     FontTable& fonts = manager.Fonts();
     const uint32_t colour = FontTable::DefaultTextColor();
-    fonts.DrawTextAt(TagFont, TypeName().c_str(), 8, 1, colour);
+    fonts.DrawTextAt(TagFont, Caption(manager).c_str(), 8, 1, colour);
     Result r = fonts.DrawText(TextFont, helpText, textRect, 0, colour);
     if (!infoText.empty()) {
         Result info = fonts.DrawText(InfoFont, infoText, infoRect, 0, colour);

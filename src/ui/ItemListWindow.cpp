@@ -141,7 +141,7 @@ Result ItemListWindow::RenderContents(Canvas&, WindowManager& manager) {
     FillEntries();
     FontTable& fonts = manager.Fonts();
     const uint32_t color = FontTable::DefaultTextColor();
-    fonts.DrawTextAt(TagFont, TypeName().c_str(), TagX, TagY, color);
+    fonts.DrawTextAt(TagFont, Caption(manager).c_str(), TagX, TagY, color);
     for (int32_t k = 0; k < CategoryCount; ++k)
         if (tabShown[k] && !tabs[k].IsEmpty())
             fonts.DrawText(TagFont, TabLabels[k], tabs[k], TextFormat::Center,
@@ -191,7 +191,7 @@ Result ItemListWindow::RenderPane(RenderDevice* device, WindowManager& manager, 
             }
             fonts.DrawDefault(e.name.c_str(), column(name), TextFormat::Left | TextFormat::VCenter, color);
             char pieces[16];
-            std::snprintf(pieces, sizeof pieces, "%02d", e.count);
+            std::snprintf(pieces, sizeof pieces, "%d", e.count);
             fonts.DrawDefault(pieces, column(count), TextFormat::Center | TextFormat::VCenter, color);
             fonts.DrawDefault(PriceText(e.price).c_str(), column(price),
                               TextFormat::Right | TextFormat::VCenter, color);
@@ -276,6 +276,24 @@ bool ItemListWindow::OnRightPress(WindowManager& manager, InputState& input) {
         return false;
     drag->BeginDrag(manager, input);
     return true;
+}
+
+std::vector<Rect> ItemListWindow::KeyTargets(WindowManager&) {
+    std::vector<Rect> targets;
+    for (int32_t k = 0; k < CategoryCount; ++k)
+        if (tabShown[k] && !tabs[k].IsEmpty())
+            targets.push_back(tabs[k]);
+    if (item.Height() <= 0)
+        return targets;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const Rect row =
+            Moved(item, list.left, list.top - panes[0].Offset() + static_cast<int32_t>(i) * item.Height());
+        const int32_t middle = (row.top + row.bottom) / 2;
+        if (middle >= list.top && middle < list.bottom)
+            targets.push_back(Rect{std::max(row.left, list.left), std::max(row.top, list.top),
+                                   std::min(row.right, list.right), std::min(row.bottom, list.bottom)});
+    }
+    return targets;
 }
 
 Rect ItemListWindow::GetHotRect(WindowManager&, int32_t localX, int32_t localY) {

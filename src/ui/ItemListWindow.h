@@ -55,6 +55,8 @@ public:
     bool OnLeftPress(int32_t localX, int32_t localY) override;
     bool OnRightPress(WindowManager& manager, InputState& input) override;
     Rect GetHotRect(WindowManager& manager, int32_t localX, int32_t localY) override;
+    // The shown tabs, then the rows whose middle lies inside the pane.
+    std::vector<Rect> KeyTargets(WindowManager& manager) override;
 
     // Selects category 1 .. 5 (others are refused): "click", a new rendering, no preview.
     bool SelectCategory(int32_t n);

@@ -35,7 +35,7 @@ Result MoneyWindow::RenderContents(Canvas&, WindowManager& manager) {
     shown = vars ? vars->Roster().Money() : 0;
     FontTable& fonts = manager.Fonts();
     const uint32_t color = FontTable::DefaultTextColor();
-    fonts.DrawTextAt(TagFont, Type, TagX, TagY, color);
+    fonts.DrawTextAt(TagFont, Caption(manager).c_str(), TagX, TagY, color);
     Rect plane;
     if (def && def->FindPlane("money", plane))
         fonts.DrawText("default", std::to_string(shown), plane, TextFormat::Right | TextFormat::VCenter,

@@ -59,6 +59,10 @@ bool MsgBase::InitFromElement(const XmlNode& element) {
     if (textRequired && message.empty())
         message = TrimBlankEdges(element.GetText());
     SetFace(expand(element.GetAttrString("face")));
+    std::string name = expand(element.GetAttrString("speaker"));
+    if (name.empty())
+        name = expand(element.GetAttrString("name"));
+    SetSpeakerName(name);
     return SetText(message);
 }
 
@@ -79,6 +83,11 @@ void MsgBase::SetSpeaker(Speaker* unit) {
     speaker = Ref<Speaker>(unit);
 }
 
+void MsgBase::SetSpeakerName(const std::string& name) {
+    speakerName = name;
+    texture.Release();
+}
+
 void MsgBase::SetFace(const std::string& name) {
     faceName = name;
     texture.Release();
@@ -90,10 +99,19 @@ void MsgBase::LayOut() {
     if (face.Empty() || face.w <= 0 || face.h <= 0)
         face = TextureRegion{};
 
-    // The text block and what goes under it, from (Margin, Margin).
+    // The speaker's name, then the text block and what goes under it, from (Margin, Margin).
+    int32_t nameHeight = 0;
+    nameRect = Rect{};
+    if (!speakerName.empty()) {
+        const Rect measured = owner->Fonts().MeasureText(UsedFont(), speakerName);
+        nameRect = Rect::FromXYWH(Margin, Margin, measured.Width(), measured.Height());
+        nameHeight = measured.Height() + NameGap;
+    }
     int32_t blockWidth = textWidth, blockHeight = textHeight;
-    textRect = Rect::FromXYWH(Margin, Margin, textWidth, textHeight);
+    textRect = Rect::FromXYWH(Margin, Margin + nameHeight, textWidth, textHeight);
     LayOutBelowText(blockWidth, blockHeight);
+    blockWidth = std::max(blockWidth, nameRect.Width());
+    blockHeight += nameHeight;
 
     int32_t contentWidth = blockWidth, contentHeight = blockHeight;
     faceRect = Rect{};
@@ -108,6 +126,9 @@ void MsgBase::LayOut() {
         textRect.right += column;
         textRect.top += dy;
         textRect.bottom += dy;
+        if (!nameRect.IsEmpty())
+            nameRect = Rect::FromXYWH(nameRect.left + column, nameRect.top + dy, nameRect.Width(),
+                                      nameRect.Height());
         ShiftBelowText(column, dy);
     }
     const int32_t newW = 2 * Margin + contentWidth, newH = 2 * Margin + contentHeight;
@@ -151,6 +172,8 @@ void MsgBase::DrawFrame(Canvas& canvas, WindowManager& manager) {
 Result MsgBase::RenderContents(Canvas& canvas, WindowManager& manager) {
     if (!face.Empty())
         canvas.DrawAt(face, static_cast<float>(faceRect.left), static_cast<float>(h / 2 - face.h / 2));
+    if (!speakerName.empty())
+        manager.Fonts().DrawText(UsedFont(), speakerName, nameRect, TextFormat::Left, NameColor);
     if (text.empty())
         return S_OK;
     return manager.Fonts().DrawText(UsedFont(), text, textRect, TextFormat::Left, TextColor);

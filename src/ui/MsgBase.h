@@ -26,6 +26,9 @@ public:
     static constexpr int32_t FaceGap = 2;
     static constexpr uint32_t TextColor = 0xFF000000; // opaque black: no outline
     static constexpr const char* DefaultFont = "msg";
+    // The speaker's name stands above the text in this colour, this far above it.
+    static constexpr uint32_t NameColor = 0xFF7A2E12;
+    static constexpr int32_t NameGap = 2;
 
     // The window works with `manager`'s fonts, message planes and host while it is open; it is placed
     // at the manager's default message place.
@@ -40,15 +43,20 @@ public:
     // Stores the text and measures it; false (nothing stored) for an empty text when a text is
     // required.
     virtual bool SetText(const std::string& text);
-    // Font, text ("msg", else the element's own text) and face of a message element; "msg" and
-    // "face" may name a variable ("=name"). The SetText result.
+    // Font, text ("msg", else the element's own text), face and speaker's name of a message element
+    // ("speaker", else the person it points at, "name"); "msg", "face", "speaker" and "name" may name
+    // a variable ("=name"). The SetText result.
     virtual bool InitFromElement(const XmlNode& element);
     virtual void SetFont(const std::string& name);
     virtual void SetSpeaker(Speaker* unit);
     virtual void SetFace(const std::string& name);
+    // The name shown above the text; empty shows none.
+    void SetSpeakerName(const std::string& name);
 
     const std::string& Text() const { return text; }
     const std::string& FaceName() const { return faceName; }
+    const std::string& SpeakerName() const { return speakerName; }
+    const Rect& NameRect() const { return nameRect; }
     const std::string& FontName() const { return fontName; }
     Speaker* CurrentSpeaker() const { return speaker.Get(); }
     // Window-local rectangles of the last layout.
@@ -86,6 +94,8 @@ protected:
     Rect textRect;
     Rect faceRect;
     std::string faceName;
+    std::string speakerName;
+    Rect nameRect;
     std::string fontName;
     TextureRegion tail;
     TextureRegion face;

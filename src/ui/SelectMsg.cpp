@@ -94,6 +94,13 @@ Rect SelectMsg::GetHotRect(WindowManager&, int32_t localX, int32_t localY) {
     return index < 0 ? Rect{} : choices[static_cast<size_t>(index)].rect;
 }
 
+std::vector<Rect> SelectMsg::KeyTargets(WindowManager&) {
+    std::vector<Rect> targets;
+    for (const MessageChoice& choice : choices)
+        targets.push_back(choice.rect);
+    return targets;
+}
+
 void SelectMsg::Choose(WindowManager& manager, size_t index) {
     // Copies: the chosen script may change this window.
     const XmlNode element = choices[index].element;

@@ -39,6 +39,8 @@ public:
     std::string TypeName() const override { return "SelectMsg"; }
     bool OnMouse(WindowManager& manager, InputState& input) override;
     Rect GetHotRect(WindowManager& manager, int32_t localX, int32_t localY) override;
+    // The answers, top to bottom.
+    std::vector<Rect> KeyTargets(WindowManager& manager) override;
     // The text is optional when the element has Com children. Plays "question" when it has.
     bool InitFromElement(const XmlNode& element) override;
 

@@ -9,6 +9,17 @@
 
 namespace banneret {
 
+namespace {
+
+// Every open window of the type leaves at the end of the pass.
+void CloseAll(WindowManager& manager, const char* type) {
+    for (const Ref<BaseWindow>& window : std::vector<Ref<BaseWindow>>(manager.Windows()))
+        if (window->TypeName() == type)
+            window->Notify(manager.Device(), manager, static_cast<int32_t>(WindowNotice::Remove));
+}
+
+} // namespace
+
 ShopListWindow::ShopListWindow() {
     equipOnDoubleClick = false;
     dragItems = false;
@@ -38,8 +49,10 @@ bool ShopListWindow::OnLeftPress(int32_t localX, int32_t localY) {
         if (at >= 0 && entries[at].id > 0) {
             const int32_t id = entries[at].id;
             ShowInEquipment(id, false);
-            if (owner)
+            if (owner) {
+                CloseAll(*owner, "Sell");
                 OpenWindow(*owner, "Buy", WindowArgument(static_cast<int16_t>(id)));
+            }
             return true;
         }
     }
@@ -49,8 +62,17 @@ bool ShopListWindow::OnLeftPress(int32_t localX, int32_t localY) {
 bool ShopListWindow::AcceptDrop(const DragRecord& drag) {
     if (drag.kind != DragRecord::ItemKind || !owner)
         return false;
+    CloseAll(*owner, "Buy");
     OpenWindow(*owner, "Sell", WindowArgument(static_cast<int16_t>(ItemKeyId(drag.itemKey))));
     return true;
+}
+
+int32_t ShopListWindow::Notify(RenderDevice* device, WindowManager& manager, int32_t kind) {
+    if (static_cast<WindowNotice>(kind) == WindowNotice::Remove && manager.IsOpen(this)) {
+        CloseAll(manager, "Buy");
+        CloseAll(manager, "Sell");
+    }
+    return ItemListWindow::Notify(device, manager, kind);
 }
 
 } // namespace banneret

@@ -116,7 +116,7 @@ Result SlotWindow::Draw(Canvas& canvas, WindowManager& manager) {
 Result SlotWindow::RenderContents(Canvas&, WindowManager& manager) {
     FontTable& fonts = manager.Fonts();
     const uint32_t color = FontTable::DefaultTextColor();
-    fonts.DrawTextAt(TagFont, TypeName().c_str(), 8, 1, color);
+    fonts.DrawTextAt(TagFont, Caption(manager).c_str(), 8, 1, color);
     for (int32_t i = 0; i < Count(); ++i) {
         const Rect row = RowRect(i);
         if (row.top < listRect.top || row.bottom > listRect.bottom)
@@ -126,6 +126,17 @@ Result SlotWindow::RenderContents(Canvas&, WindowManager& manager) {
         fonts.DrawText(LabelFont, Label(i), name, TextFormat::VCenter, color);
     }
     return S_OK;
+}
+
+std::vector<Rect> SlotWindow::KeyTargets(WindowManager&) {
+    std::vector<Rect> targets;
+    for (int32_t i = 0; i < Count(); ++i) {
+        const Rect row = RowRect(i);
+        if (row.top < listRect.top || row.bottom > listRect.bottom)
+            break;
+        targets.push_back(row);
+    }
+    return targets;
 }
 
 Rect SlotWindow::GetHotRect(WindowManager&, int32_t localX, int32_t localY) {

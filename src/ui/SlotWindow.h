@@ -42,6 +42,8 @@ public:
     // Renders again when a label has arrived since the last render.
     Result Draw(Canvas& canvas, WindowManager& manager) override;
     Rect GetHotRect(WindowManager& manager, int32_t localX, int32_t localY) override;
+    // The slots, top to bottom.
+    std::vector<Rect> KeyTargets(WindowManager& manager) override;
     // A row: "click", then Commit; the window closes when it succeeded.
     bool OnLeftPress(int32_t localX, int32_t localY) override;
 

@@ -173,10 +173,11 @@ Result TradeWindow::RenderContents(Canvas&, WindowManager& manager) {
     const uint32_t color = FontTable::DefaultTextColor();
     const GameVariables* vars = manager.Host().variables;
     const std::string unit = vars ? vars->Roster().MoneyLabel() : std::string();
-    fonts.DrawTextAt(TagFont, TypeName().c_str(), TagX, TagY, color);
+    fonts.DrawTextAt(TagFont, Caption(manager).c_str(), TagX, TagY, color);
     const uint32_t centred = TextFormat::Center | TextFormat::VCenter;
     fonts.DrawDefault(itemName.c_str(), name, centred, color);
-    fonts.DrawDefault((std::to_string(count) + Label("shop.pieces")).c_str(), countRect, centred, color);
+    fonts.DrawDefault((std::to_string(count) + Label(count == 1 ? "shop.piece" : "shop.pieces")).c_str(),
+                      countRect, centred, color);
     fonts.DrawDefault((std::to_string(Total()) + " " + unit).c_str(), money, centred, color);
     fonts.DrawDefault(AcceptLabel().c_str(), accept, centred, color);
     return S_OK;

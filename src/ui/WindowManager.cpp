@@ -27,6 +27,7 @@ WindowManager::~WindowManager() {
     // The windows go before the skin, fonts and planes they might still reach from destructors.
     captureWindow = nullptr;
     hoverWindow = nullptr;
+    keyWindow = nullptr;
     removals.clear();
     std::vector<Ref<BaseWindow>> gone;
     gone.swap(windows);
@@ -93,11 +94,18 @@ TextureRegion WindowManager::Image(const std::string& path) const {
 void WindowManager::Update(Canvas& canvas, const InputState& input) {
     const std::vector<Ref<BaseWindow>> snapshot = windows;
     Ref<BaseWindow> under(WindowAt(input.x, input.y));
+    const Rect keyed = KeyHighlight();
     for (auto it = snapshot.rbegin(); it != snapshot.rend(); ++it) {
         BaseWindow* window = it->Get();
         window->Draw(canvas, *this);
         if (window == under.Get() && (!input.captured || window != captureWindow.Get()))
             window->DrawHover(canvas, *this, input);
+        if (window == keyWindow.Get() && !keyed.IsEmpty()) {
+            PlaneDef cursor = SystemPlanes().Find("cursor");
+            if (!cursor.Empty())
+                canvas.DrawStretched(cursor.texture.Get(),
+                                     Rect::FromXYWH(cursor.x, cursor.y, cursor.w, cursor.h), keyed);
+        }
     }
     if (!under)
         TrackHover(nullptr, Rect{}, false);
@@ -153,10 +161,20 @@ void WindowManager::AddWindow(BaseWindow* window) {
         return;
     Ref<BaseWindow> keep(window);
     auto present = std::find(windows.begin(), windows.end(), keep);
-    if (present != windows.end())
+    if (present != windows.end()) {
+        // A window that stays at the back keeps its place once it is in the list.
+        if (window->stayBack)
+            return;
         windows.erase(present);
-    auto at = std::find_if(windows.begin(), windows.end(),
-                           [&](const Ref<BaseWindow>& w) { return w->layer <= window->layer; });
+    }
+    const uint32_t layer = window->layer;
+    auto at = window->stayBack
+                  ? std::find_if(windows.begin(), windows.end(),
+                                 [&](const Ref<BaseWindow>& w) {
+                                     return w->layer < layer || (w->layer == layer && w->stayBack);
+                                 })
+                  : std::find_if(windows.begin(), windows.end(),
+                                 [&](const Ref<BaseWindow>& w) { return w->layer <= layer; });
     windows.insert(at, keep);
 }
 
@@ -180,6 +198,10 @@ void WindowManager::ProcessRemovals() {
             if (hoverWindow == window) {
                 hoverWindow = nullptr;
                 hoverRect = Rect{};
+            }
+            if (keyWindow == window) {
+                keyWindow = nullptr;
+                keyIndex = -1;
             }
         }
     }
@@ -244,6 +266,67 @@ void WindowManager::ScreenSize(int32_t& width, int32_t& height) const {
 const WindowDef* WindowManager::FindDefinition(const std::string& name) const {
     auto it = definitions.find(name);
     return it == definitions.end() ? nullptr : it->second.Get();
+}
+
+BaseWindow* WindowManager::KeyWindow() {
+    const std::vector<Ref<BaseWindow>> snapshot = windows;
+    for (const Ref<BaseWindow>& window : snapshot) {
+        if (window->hidden || !IsOpen(window.Get()))
+            continue;
+        if (TakesReturn(window.Get()) || !window->KeyTargets(*this).empty())
+            return window.Get();
+    }
+    return nullptr;
+}
+
+bool WindowManager::MoveKeyHighlight(BaseWindow* window, int32_t step) {
+    if (!window)
+        return false;
+    const int32_t count = static_cast<int32_t>(window->KeyTargets(*this).size());
+    if (count == 0)
+        return false;
+    if (keyWindow.Get() != window) {
+        keyWindow = Ref<BaseWindow>(window);
+        keyIndex = -1;
+    }
+    if (keyIndex < 0 || keyIndex >= count)
+        keyIndex = step >= 0 ? 0 : count - 1;
+    else
+        keyIndex = ((keyIndex + step) % count + count) % count;
+    PlaySound("cursor");
+    return true;
+}
+
+Rect WindowManager::KeyHighlight() {
+    BaseWindow* window = keyWindow.Get();
+    if (!window || keyIndex < 0 || window != KeyWindow())
+        return Rect{};
+    const std::vector<Rect> targets = window->KeyTargets(*this);
+    if (keyIndex >= static_cast<int32_t>(targets.size()))
+        return Rect{};
+    const Rect& r = targets[static_cast<size_t>(keyIndex)];
+    return Rect{r.left + window->x, r.top + window->y, r.right + window->x, r.bottom + window->y};
+}
+
+bool WindowManager::ChooseKeyTarget(InputState& input) {
+    Ref<BaseWindow> window(KeyWindow());
+    if (!window)
+        return false;
+    Rect target = KeyHighlight();
+    if (target.IsEmpty()) {
+        if (!window->KeyTargets(*this).empty())
+            return false; // nothing highlighted yet
+        target = Rect{window->x, window->y, window->x + window->w, window->y + window->h};
+    }
+    // A click at the target's middle, through the same dispatch as the mouse's.
+    InputState click = input;
+    click.kind = InputKind::LeftPress;
+    click.x = (target.left + target.right) / 2;
+    click.y = (target.top + target.bottom) / 2;
+    click.captured = false;
+    Dispatch(window.Get(), click);
+    ProcessRemovals();
+    return true;
 }
 
 void WindowManager::TrackHover(BaseWindow* window, const Rect& rect, bool sound) {

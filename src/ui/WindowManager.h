@@ -65,6 +65,8 @@ public:
     Result Init(RenderDevice* device, int32_t skinNumber, const WindowResources& resources);
     Result DrawAll(RenderDevice* device, InputState& input);
     bool HandleMouse(InputState& input);
+    // Puts the window at the front of its layer; one that stays at the back goes behind the others of
+    // its layer (in front of the earlier ones that stay at the back) and, once in, never moves.
     void AddWindow(BaseWindow* window);
     void Activate(BaseWindow* window) { AddWindow(window); }
     void ScheduleRemoval(BaseWindow* window);
@@ -83,6 +85,17 @@ public:
     void ScreenSize(int32_t& width, int32_t& height) const;
     // The front-most window that takes the point, or none.
     BaseWindow* WindowAt(int32_t px, int32_t py) const;
+    // The keyboard highlight: the window whose key targets it walks (the front-most that has any;
+    // the game's manager also counts a waiting message) and the index of the highlighted one.
+    virtual BaseWindow* KeyWindow();
+    // Moves the highlight of `window` by `step` targets (wrapping; from none, Down takes the first
+    // and Up the last) and plays "cursor". False when the window has no targets.
+    bool MoveKeyHighlight(BaseWindow* window, int32_t step);
+    // Return: a left press at the middle of the highlighted target of the key window (a waiting
+    // window without targets takes it at its own middle). False when there is nothing to choose.
+    bool ChooseKeyTarget(InputState& input);
+    // The highlighted target in screen pixels; empty when none is highlighted.
+    Rect KeyHighlight();
     // Remembers the highlighted element; plays "cursor" when it changes to a new one.
     void TrackHover(BaseWindow* window, const Rect& rect, bool sound);
     void PlaySound(const std::string& name) const;
@@ -131,6 +144,11 @@ protected:
     WindowResources resources;
     RegionList messagePlanes;
     int32_t screenWidth = 0, screenHeight = 0;
+    Ref<BaseWindow> keyWindow;
+    int32_t keyIndex = -1;
+
+    // Whether a window without key targets still takes Return (a waiting message).
+    virtual bool TakesReturn(const BaseWindow*) const { return false; }
 };
 
 } // namespace banneret

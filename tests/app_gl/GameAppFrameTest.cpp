@@ -87,12 +87,21 @@ TEST_F(StartedGame, KeysOfTheApplication) {
     // The game locks its window: F2 does not switch to full screen.
     EXPECT_TRUE(app->HandleMessage(Message(MessageType::KeyDown, 113)));
     EXPECT_FALSE(app->IsFullScreen());
-    // A repeated Escape is not handled; a fresh one ends the game in a window.
+    // A repeated Escape is not handled. On the title nothing can be closed: a fresh one asks before
+    // the game ends; Escape again closes the question, and its first answer ends the game.
     PlatformMessage repeat = Message(MessageType::KeyDown, 27);
     repeat.repeat = true;
     EXPECT_FALSE(app->HandleMessage(repeat));
     EXPECT_FALSE(app->QuitRequested());
     EXPECT_TRUE(app->HandleMessage(Message(MessageType::KeyDown, 27)));
+    EXPECT_FALSE(app->QuitRequested());
+    EXPECT_NE(app->Windows().FindOpenWindow("quit"), nullptr);
+    EXPECT_TRUE(app->HandleMessage(Message(MessageType::KeyDown, 27)));
+    EXPECT_EQ(app->Windows().FindOpenWindow("quit"), nullptr);
+    EXPECT_FALSE(app->QuitRequested());
+    EXPECT_TRUE(app->HandleMessage(Message(MessageType::KeyDown, 27)));
+    EXPECT_TRUE(app->HandleMessage(Message(MessageType::KeyDown, 40))); // Down: "Leave the game"
+    EXPECT_TRUE(app->HandleMessage(Message(MessageType::KeyDown, 13))); // Return
     EXPECT_TRUE(app->QuitRequested());
 }
 

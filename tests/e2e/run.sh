@@ -36,13 +36,13 @@ else
   fail "no dump written"
 fi
 
-# 2. Escape in a window ends the game (replay input).
-printf '# press escape after half a second\n500 key ESC\n' > "$WORK/esc.txt"
+# 2. Escape in a window with nothing to close asks first; the first answer (Down, Return) ends the game.
+printf '# press escape after half a second, then leave\n500 key ESC\n700 key DOWN\n800 key RETURN\n' > "$WORK/esc.txt"
 "$GAME_BIN" --data "$GAME_DIR" --instance-dir "$WORK/i2" --fixed-step --frames 1000 --replay "$WORK/esc.txt" \
   --dump "$WORK/esc.json" 2>/dev/null
 rc=$?
 frames=$(json_get "$WORK/esc.json" frames 2>/dev/null)
-if [ $rc -eq 0 ] && [ -n "$frames" ] && [ "$frames" -lt 100 ]; then pass "Escape ends the game ($frames frames)"; else fail "Escape: rc=$rc frames=$frames"; fi
+if [ $rc -eq 0 ] && [ -n "$frames" ] && [ "$frames" -lt 100 ]; then pass "Escape and the first answer end the game ($frames frames)"; else fail "Escape: rc=$rc frames=$frames"; fi
 
 # 3. A second copy hands over and exits 0; the settings tool reaches the running game; SIGTERM ends it cleanly.
 "$GAME_BIN" --data "$GAME_DIR" --instance-dir "$WORK/i3" --dump "$WORK/run.json" 2>"$WORK/err3" &

@@ -448,6 +448,10 @@ TEST_F(RosterGame, DumpListsInventoryAndPartiesWithSlots) {
     RosterState& roster = vars.Roster();
     Pason ann = Own("Ann", "Swordsman");
     roster.AddToParty(ann, 0, -1, catalogue);
+    // Placed on joining: the stock and the first party with room both take Bert; Cara stays out.
+    ASSERT_TRUE(roster.AddPerson(Make("Bert", "Bowman"), true, catalogue));
+    ASSERT_TRUE(roster.AddPerson(Make("Cara", "Swordsman"), false, catalogue));
+    ASSERT_GE(roster.Stock().IndexOf("Bert"), 0);
     vars.Roster().Parties()[0].tactics = 2;
     vars.Roster().AddItem(30, 4);
     JsonWriter json;
@@ -460,7 +464,7 @@ TEST_F(RosterGame, DumpListsInventoryAndPartiesWithSlots) {
         if (c != ' ' && c != '\n')
             flat += c;
     for (const char* part : {R"("inventory":[{"id":30,"count":4}])", R"("tactics":2,"escape":40)",
-                             R"("members":[{"name":"Ann","x":0,"y":0}])"})
+                             R"({"name":"Ann","x":0,"y":0})", R"("reserve":["Cara"])"})
         EXPECT_NE(flat.find(part), std::string::npos) << part << "\n" << text;
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -7,6 +8,7 @@
 #include "TestPaths.h"
 #include "core/Paths.h"
 #include "data/XmlNode.h"
+#include "platform/KeyCodes.h"
 #include "ui/GameWindowManager.h"
 
 namespace banneret {
@@ -42,8 +44,10 @@ public:
         const std::string* t = a.Text();
         return t && *t == tag;
     }
-    bool OnLeftPress(int32_t, int32_t) override {
+    std::vector<Rect> KeyTargets(WindowManager&) override { return targets; }
+    bool OnLeftPress(int32_t lx, int32_t ly) override {
         ++leftPresses;
+        lastPress = {lx, ly};
         if (onLeft)
             onLeft();
         return true;
@@ -51,6 +55,8 @@ public:
     std::string type;
     std::string tag;
     int draws = 0, hovers = 0, leftPresses = 0;
+    std::vector<Rect> targets;
+    std::pair<int32_t, int32_t> lastPress{-1, -1};
     std::function<void()> onLeft;
 };
 
@@ -320,6 +326,114 @@ TEST_F(WindowListTest, WaitingWindowTakesEveryClickAndResumesWhenItCloses) {
     EXPECT_EQ(other->leftPresses, 1);
 }
 
+TEST_F(WindowListTest, BackdropStaysBehindWhateverInputItGets) {
+    auto backdrop = Probe("Backdrop", 0, 0, 640, 480);
+    backdrop->stayBack = true;
+    backdrop->closeNow = false;
+    auto menu = Probe("Menu", 10, 10, 100, 100);
+    auto money = Probe("Money", 500, 10, 100, 50);
+    manager.AddWindow(backdrop.Get());
+    manager.AddWindow(menu.Get());
+    manager.AddWindow(money.Get());
+    for (InputKind kind : {InputKind::LeftPress, InputKind::RightPress, InputKind::LeftDouble,
+                           InputKind::RightDouble, InputKind::WheelForward, InputKind::CaptureEnd}) {
+        InputState in = Mouse(kind, 300, 300);
+        manager.HandleMouse(in);
+        ASSERT_EQ(manager.Windows().back().Get(), backdrop.Get()) << static_cast<int>(kind);
+    }
+    manager.Activate(backdrop.Get()); // the help brings its subject forward: not this one
+    EXPECT_EQ(manager.Windows().back().Get(), backdrop.Get());
+    // The menu under the cursor still gets its click.
+    InputState in = Mouse(InputKind::LeftPress, 20, 20);
+    manager.HandleMouse(in);
+    EXPECT_EQ(menu->leftPresses, 1);
+    EXPECT_EQ(manager.Windows()[0].Get(), menu.Get());
+
+    // A second backdrop opened later lies in front of the first, behind every other window.
+    auto second = Probe("Backdrop2", 0, 0, 640, 480);
+    second->stayBack = true;
+    manager.AddWindow(second.Get());
+    ASSERT_EQ(manager.WindowCount(), 4);
+    EXPECT_EQ(manager.Windows()[2].Get(), second.Get());
+    EXPECT_EQ(manager.Windows()[3].Get(), backdrop.Get());
+    // Layers still come first: a backdrop of a higher layer lies in front of lower windows.
+    auto high = Probe("HighBack", 0, 0, 10, 10, 4);
+    high->stayBack = true;
+    manager.AddWindow(high.Get());
+    EXPECT_EQ(manager.Windows()[0].Get(), high.Get());
+}
+
+TEST_F(WindowListTest, SettingsFromTheElement) {
+    XmlNode element;
+    ASSERT_TRUE(Succeeded(element.LoadText(R"(<Window lock="1" layer="4" back="1"/>)")));
+    auto win = Probe("W", 0, 0, 10, 10);
+    win->ApplySettings(element);
+    EXPECT_TRUE(win->keepRelative);
+    EXPECT_FALSE(win->closeNow);
+    EXPECT_FALSE(win->draggable);
+    EXPECT_EQ(win->layer, 4u);
+    EXPECT_TRUE(win->stayBack);
+
+    // "close" alone keeps the window from the player's close requests; it can still be dragged.
+    ASSERT_TRUE(Succeeded(element.LoadText(R"(<Window close="0" layer="99"/>)")));
+    auto money = Probe("Money", 0, 0, 10, 10);
+    money->ApplySettings(element);
+    EXPECT_FALSE(money->closeNow);
+    EXPECT_TRUE(money->draggable);
+    EXPECT_FALSE(money->stayBack);
+    EXPECT_EQ(money->layer, static_cast<uint32_t>(BaseWindow::MaxLayer)); // data never reaches the drag layer
+    ASSERT_TRUE(Succeeded(element.LoadText(R"(<Window layer="-3"/>)")));
+    money->ApplySettings(element);
+    EXPECT_EQ(money->layer, 0u);
+    manager.AddWindow(money.Get());
+    InputState in = Mouse(InputKind::None, 0, 0);
+    manager.KeyDown(GameWindowManager::KeySpace, false, in);
+    EXPECT_TRUE(manager.IsOpen(money.Get()));
+    in = Mouse(InputKind::RightDouble, 5, 5);
+    manager.HandleMouse(in);
+    EXPECT_TRUE(manager.IsOpen(money.Get()));
+}
+
+TEST_F(WindowListTest, TheTagShowsTheDefinitionsCaptionElseTheTypeName) {
+    XmlNode root;
+    ASSERT_TRUE(Succeeded(root.LoadText(
+        R"(<WindowDefine><Window name="ShopList" caption="For sale"/><Window name="Buy"/></WindowDefine>)")));
+    ASSERT_EQ(WindowDef::ReadAll(root, manager.Definitions()), 2);
+    EXPECT_EQ(Probe("ShopList", 0, 0, 10, 10)->Caption(manager), "For sale");
+    EXPECT_EQ(Probe("Buy", 0, 0, 10, 10)->Caption(manager), "Buy");
+    EXPECT_EQ(Probe("Undefined", 0, 0, 10, 10)->Caption(manager), "Undefined");
+}
+
+TEST_F(WindowListTest, WindowInFrontOfAWaitingMessageTakesItsClicksFirst) {
+    auto msg = Probe("Msg", 0, 400, 200, 80, 3);
+    auto menuBehind = Probe("Town", 0, 0, 100, 100, 0);
+    auto sysmenu = Probe("sysmenu", 300, 0, 100, 100, 4);
+    manager.AddWindow(menuBehind.Get());
+    manager.AddWaitingWindow(msg.Get());
+    manager.AddWindow(sysmenu.Get());
+    msg->onLeft = [&] { msg->RequestClose(manager); };
+
+    InputState in = Mouse(InputKind::LeftPress, 310, 10); // the menu in front of the message
+    EXPECT_TRUE(manager.HandleMouse(in));
+    EXPECT_EQ(sysmenu->leftPresses, 1);
+    EXPECT_EQ(msg->leftPresses, 0);
+    EXPECT_TRUE(manager.HasMessageWindow());
+    // The menu closes itself: the message still waits and no resume happened.
+    sysmenu->onLeft = [&] { sysmenu->RequestClose(manager); };
+    manager.HandleMouse(in);
+    EXPECT_FALSE(manager.IsOpen(sysmenu.Get()));
+    EXPECT_TRUE(manager.HasMessageWindow());
+    EXPECT_EQ(resumes, 0);
+
+    // A window behind the message gets nothing; the click goes to the message.
+    in = Mouse(InputKind::LeftPress, 10, 10);
+    manager.HandleMouse(in);
+    EXPECT_EQ(menuBehind->leftPresses, 0);
+    EXPECT_EQ(msg->leftPresses, 1);
+    EXPECT_FALSE(manager.HasMessageWindow());
+    EXPECT_EQ(resumes, 1);
+}
+
 TEST_F(WindowListTest, HighlightOnlyOnTheWindowUnderTheCursorNotTheCaptured) {
     auto back = Probe("Back", 0, 0, 200, 200);
     auto front = Probe("Front", 100, 0, 200, 200);
@@ -398,16 +512,74 @@ TEST_F(WindowKeyTest, HelpAndCloseAllKeys) {
     EXPECT_TRUE(manager.IsOpen(tucked.Get())); // tucked aside instead
     EXPECT_NE(tucked->offsetX, 0.0f);
 
-    // No help while a message window waits.
+    // Help over a waiting message too: it becomes the subject.
     auto msg = Probe("Msg", 0, 300, 100, 100);
     manager.AddWaitingWindow(msg.Get());
-    EXPECT_FALSE(manager.KeyDown(GameWindowManager::KeyF1, false, in));
-    EXPECT_EQ(events.size(), 2u);
+    in.x = 10;
+    in.y = 310;
+    EXPECT_TRUE(manager.KeyDown(GameWindowManager::KeyF1, false, in));
+    EXPECT_EQ(events.size(), 3u);
+    EXPECT_EQ(manager.HelpTarget(), msg.Get());
 
     manager.ClearAll();
     EXPECT_EQ(manager.WindowCount(), 0);
     EXPECT_EQ(manager.HelpTarget(), nullptr);
     EXPECT_EQ(win->RefCount(), 1);
+}
+
+TEST_F(WindowKeyTest, UpDownReturnWalkTheFrontMenuAndEscapeClosesBeforeAnythingElse) {
+    auto back = Probe("Back", 0, 0, 640, 480);
+    back->closeNow = false;
+    auto menu = Probe("Menu", 100, 100, 100, 100);
+    menu->closeNow = false;
+    menu->targets = {Rect{0, 0, 100, 20}, Rect{0, 20, 100, 40}, Rect{0, 40, 100, 60}};
+    auto money = Probe("Money", 500, 0, 100, 40); // no targets: the keys pass it by
+    money->closeNow = false;
+    manager.AddWindow(back.Get());
+    manager.AddWindow(menu.Get());
+    manager.AddWindow(money.Get());
+    InputState in = Mouse(InputKind::None, 0, 0);
+
+    EXPECT_FALSE(manager.KeyDown(VirtualKey::Return, false, in)); // nothing highlighted yet
+    EXPECT_EQ(menu->leftPresses, 0);
+    EXPECT_TRUE(manager.KeyDown(VirtualKey::Up, false, in)); // from none, Up takes the last
+    EXPECT_EQ(manager.KeyHighlight(), (Rect{100, 140, 200, 160}));
+    EXPECT_TRUE(manager.KeyDown(VirtualKey::Down, true, in)); // held down: repeats, wraps to the first
+    EXPECT_EQ(manager.KeyHighlight(), (Rect{100, 100, 200, 120}));
+    EXPECT_TRUE(manager.KeyDown(VirtualKey::Down, false, in));
+    EXPECT_TRUE(manager.KeyDown(VirtualKey::Return, false, in));
+    EXPECT_EQ(menu->leftPresses, 1);
+    EXPECT_EQ(menu->lastPress, (std::pair<int32_t, int32_t>{50, 30})); // the middle of the second item
+    EXPECT_EQ(back->leftPresses, 0);
+    EXPECT_EQ(std::count(sounds.begin(), sounds.end(), "cursor"), 3);
+
+    // A list in front takes the keys; its highlight starts afresh.
+    auto list = Probe("List", 300, 100, 100, 100);
+    list->targets = {Rect{0, 0, 100, 50}, Rect{0, 50, 100, 100}};
+    manager.AddWindow(list.Get());
+    EXPECT_TRUE(manager.KeyHighlight().IsEmpty());
+    EXPECT_TRUE(manager.KeyDown(VirtualKey::Down, false, in));
+    EXPECT_EQ(manager.KeyHighlight(), (Rect{300, 100, 400, 150}));
+
+    // A waiting message in front takes Return at its middle, with or without a highlight.
+    auto msg = Probe("Msg", 0, 400, 200, 80, 3);
+    msg->onLeft = [&] { msg->RequestClose(manager); };
+    manager.AddWaitingWindow(msg.Get());
+    EXPECT_TRUE(manager.KeyDown(VirtualKey::Return, false, in));
+    EXPECT_EQ(msg->lastPress, (std::pair<int32_t, int32_t>{100, 40}));
+    EXPECT_FALSE(manager.HasMessageWindow());
+    EXPECT_EQ(list->leftPresses, 0);
+
+    // Escape: a waiting window is no candidate; the front-most closable window goes, one a press;
+    // with none left the key is not handled (the game then asks before it ends).
+    auto waiting = Probe("Wait", 0, 400, 200, 80, 3);
+    manager.AddWaitingWindow(waiting.Get());
+    EXPECT_TRUE(manager.KeyDown(VirtualKey::Escape, false, in));
+    EXPECT_FALSE(manager.IsOpen(list.Get()));
+    EXPECT_TRUE(manager.IsOpen(waiting.Get()));
+    EXPECT_FALSE(manager.KeyDown(VirtualKey::Escape, false, in));
+    EXPECT_TRUE(manager.IsOpen(menu.Get()));
+    EXPECT_TRUE(manager.IsOpen(money.Get()));
 }
 
 } // namespace

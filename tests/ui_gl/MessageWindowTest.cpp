@@ -258,6 +258,35 @@ TEST_F(MessageWindowTest, TheFaceColumnComesFromTheSetOrIsLeftOut) {
                 MsgBase::Margin + defaultFace.h - set->TextRect().bottom, 1);
 }
 
+TEST_F(MessageWindowTest, TheSpeakersNameStandsAboveTheText) {
+    SelectMsg* plain = Open(R"(<Msg msg="Hold the bridge." face="Aldous"/>)");
+    SelectMsg* named = Open(R"(<Msg name="Aldous" msg="Hold the bridge." face="Aldous"/>)");
+    SelectMsg* told = Open(R"(<Msg name="Aldous" speaker="Sir Aldous of the Long Watch" msg="Go."/>)");
+    variables.Scripts().Apply("who", "", "Hedda");
+    SelectMsg* asked =
+        Open(R"(<Msg name="=who" msg="Which?"><Com msg="This one"/><Com msg="That one"/></Msg>)");
+    ASSERT_TRUE(plain && named && told && asked);
+    for (SelectMsg* m : {plain, named, told, asked})
+        m->LayOut();
+    EXPECT_TRUE(plain->SpeakerName().empty());
+    EXPECT_TRUE(plain->NameRect().IsEmpty());
+    EXPECT_EQ(named->SpeakerName(), "Aldous");
+    EXPECT_EQ(told->SpeakerName(), "Sir Aldous of the Long Watch"); // "speaker" wins over the person
+    EXPECT_EQ(asked->SpeakerName(), "Hedda");
+
+    // Beside the face, the name's line sits on top of the text: same left edge, the text below it.
+    EXPECT_EQ(named->NameRect().left, named->TextRect().left);
+    EXPECT_EQ(named->TextRect().top, named->NameRect().bottom + MsgBase::NameGap);
+    // A name wider than the text widens the balloon.
+    EXPECT_GE(told->w, 2 * MsgBase::Margin + told->NameRect().Width());
+    EXPECT_GT(told->NameRect().Width(), told->TextRect().Width());
+    // Answers stay under the text, and the balloon grows by the name's line.
+    ASSERT_EQ(asked->Choices().size(), 2u);
+    EXPECT_GE(asked->Choices()[0].rect.top, asked->TextRect().bottom);
+    EXPECT_EQ(asked->h, 2 * MsgBase::Margin + asked->NameRect().Height() + MsgBase::NameGap +
+                            (asked->Choices()[1].rect.bottom - asked->TextRect().top));
+}
+
 TEST_F(MessageWindowTest, ThePauseHoldIsGivenBackOnce) {
     ASSERT_NE(Open(R"(<Msg msg="One"/>)"), nullptr);
     Ref<BaseWindow> kept(manager.WaitingWindows().back());

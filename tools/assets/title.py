@@ -9,6 +9,7 @@ menu's windows stand on it.
 millbrook.png: morning at Millbrook, the backdrop of the prologue and the town menu: a pale dawn
 sky, the mill with its turning wheel on the mill race, cottages with red roofs, orchards, and a
 column of smoke rising over the lower village. The lower third is darker, as on back.png.
+millbrook_calm.png is the same morning before the raid, without the smoke.
 
 logo.png: the words "Banners of the Vale" in gold with an ink outline, over a red pennant ribbon
 with gold edges; the whole picture (0, 0, 560, 150) is one plane.
@@ -157,14 +158,14 @@ def mill(s, x, y):
     s.rect((x + 68, y - 70, x + 84, y - 54), "fire_light", outline="ink_soft", width=1.2)
 
 
-def make_mill(path):
+def make_mill(path, smoke=True):
     img = dawn_sky()
     s = Sketch(W, H)
     s.ellipse((96, 150, 160, 214), "gold_light", outline=None)
     s.poly(ridge(300, 20, 0.008, 1.3), mix("blue_light", "moss", 0.45), width=2)
     s.poly(ridge(352, 24, 0.011, 3.0), "leaf", width=2)
     # Smoke over the lower village, far right: grey puffs growing as they rise.
-    for k in range(9):
+    for k in range(9 if smoke else 0):
         r = 10 + k * 6
         cx, cy = 648 + k * 9 + 6 * math.sin(k), 330 - k * 30
         s.ellipse((cx - r, cy - r * 0.8, cx + r, cy + r * 0.8), mix("stone_dark", "stone", k / 9.0), outline=None)
@@ -203,3 +204,4 @@ if __name__ == "__main__":
     make_back(sys.argv[1] + "/back.png")
     make_logo(sys.argv[1] + "/logo.png")
     make_mill(sys.argv[1] + "/millbrook.png")
+    make_mill(sys.argv[1] + "/millbrook_calm.png", smoke=False)

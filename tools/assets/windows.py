@@ -39,10 +39,11 @@ PAD = 7           # edge repetition into the gutters
 NAMES = (("lt", "t", "rt"), ("l", "c", "r"), ("lb", "b", "rb"))
 
 SKINS = [
-    # name, fill top, fill bottom, trim, trim shade, fill alpha
-    ("Vale", "blue", "blue_deep", "gold", "gold_dark", 236),
-    ("Ember", "ember", "ember_deep", "wood_light", "ember", 236),
-    ("Moss", "moss", "moss_deep", "silver", "stone_dark", 236),
+    # name, fill top, fill bottom, trim, trim shade, fill alpha (opaque: text of a window behind never
+    # shows through the rows of the one in front)
+    ("Vale", "blue", "blue_deep", "gold", "gold_dark", 255),
+    ("Ember", "ember", "ember_deep", "wood_light", "ember", 255),
+    ("Moss", "moss", "moss_deep", "silver", "stone_dark", 255),
 ]
 
 

@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# End-to-end replays of the first minutes of play on the shipped game, headless: each case in play/
+# runs (the Millbrook cases, which start at 10000 ms, after play/prologue.txt) and its state
+# dump is checked.
+# usage: play.sh BANNERET GAME_DIR
+set -uo pipefail
+GAME_BIN=$1
+GAME_DIR=$2
+HERE=$(cd "$(dirname "$0")" && pwd)
+WORK=$(mktemp -d)
+trap 'rm -rf "$WORK"' EXIT
+export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ALSOFT_DRIVERS=null
+failures=0
+
+# run NAME [prologue]: plays play/NAME.txt (after the prologue when asked) into $WORK/NAME.json.
+run() {
+  local name=$1 replay="$WORK/$1.txt"
+  if [ "${2:-}" = prologue ]; then cat "$HERE/play/prologue.txt" "$HERE/play/$name.txt" >"$replay"
+  else cp "$HERE/play/$name.txt" "$replay"; fi
+  "$GAME_BIN" --data "$GAME_DIR" --instance-dir "$WORK/i-$name" --fixed-step --seed 1 --replay "$replay" \
+    --frames 100000 --shots "$WORK/shots-$name" --dump "$WORK/$name.json" 2>"$WORK/$name.err"
+  local rc=$?
+  [ $rc -eq 0 ] && [ -s "$WORK/$name.json" ] || { echo "FAIL: $name: rc=$rc $(cat "$WORK/$name.err")"; failures=$((failures + 1)); return 1; }
+}
+
+# check NAME WHAT PYTHON-EXPRESSION: the expression over the dump `d` (and `types`, the open window
+# types front to back) must hold.
+check() {
+  local name=$1 what=$2 expr=$3
+  if /usr/bin/python3 - "$WORK/$name.json" "$expr" <<'PY'; then echo "ok:   $name: $what"; else echo "FAIL: $name: $what"; failures=$((failures + 1)); fi
+import json, sys
+d = json.load(open(sys.argv[1]))
+types = [w["type"] for w in d["windows"]]
+ok = eval(sys.argv[2])
+if not ok:
+    print(json.dumps({k: d[k] for k in ("mode", "waiting", "window_skin", "money", "inventory", "windows")}))
+sys.exit(0 if ok else 1)
+PY
+}
+
+run 1-title-backdrop &&
+  check 1-title-backdrop "clicks and F1 on the title picture leave the menu usable" \
+    'd["mode"] == 2 and "TitleMenu" not in types and "Morning" in types'
+run 1-millbrook-backdrop prologue &&
+  check 1-millbrook-backdrop "clicks and F1 on the backdrop leave the town menu usable" \
+    'd["waiting"] == 1 and types[0] == "SelectMsg" and types[-2:] == ["Backdrop", "Morning"] and "Money" in types'
+run 2-system-menu-over-message prologue &&
+  check 2-system-menu-over-message "the system menu works over a waiting message, which still waits" \
+    'd["window_skin"] == 1 and "sysmenu" not in types and d["waiting"] == 1 and types[0] == "SelectMsg"'
+run 3-space prologue &&
+  check 3-space "Space leaves the money window; the shop lists close and come back" \
+    'types.count("Money") == 1 and "ShopList" in types and "ItemList" in types and "Millbrook" in types'
+run 4-stale-buy prologue &&
+  check 4-stale-buy "a failed purchase leaves no purchase window behind the sale" \
+    '"Buy" not in types and types.count("Sell") == 1 and d["money"] == 200 and d["inventory"] == [{"id": 40, "count": 1}]'
+# The windows are opaque: inside the inventory list, two points of one row over different parts of
+# the backdrop (a house and the grass under the list) look the same.
+if /usr/bin/python3 - "$WORK/shots-4-stale-buy/sale.png" <<'PY'; then echo "ok:   4-stale-buy: the lists hide what lies behind them"; else echo "FAIL: 4-stale-buy: the backdrop shows through the lists"; failures=$((failures + 1)); fi
+import sys
+from PIL import Image
+shot = Image.open(sys.argv[1]).convert("RGB")
+sys.exit(0 if shot.getpixel((515, 442)) == shot.getpixel((565, 442)) else 1)
+PY
+run 6-help-save prologue &&
+  check 6-help-save "F1 over the Save window explains it" \
+    'types[:2] == ["Tutorial", "Save"] and d["waiting"] == 1'
+run 6-help-message prologue &&
+  check 6-help-message "F1 over a waiting message explains it; one click puts the help away" \
+    'types[0] == "SelectMsg" and "Tutorial" not in types and d["waiting"] == 1'
+run 8-keyboard prologue &&
+  check 8-keyboard "menus by keyboard and wheel; Escape closes the shop, then asks before quitting" \
+    'types[0] == "quit" and "ShopList" not in types and "ItemList" not in types and d["waiting"] == 0 and "Millbrook" in types'
+
+if [ $failures -ne 0 ]; then echo "$failures replay check(s) failed"; exit 1; fi
+echo "all replay checks passed"
