@@ -58,6 +58,10 @@ int FuzzOne(const uint8_t* data, size_t size);
 namespace poly {
 int FuzzOne(const uint8_t* data, size_t size);
 }
+// A picture file (PNG, JPEG, BMP) read by the texture loader: sizes in headers and files cut short.
+namespace image {
+int FuzzOne(const uint8_t* data, size_t size);
+}
 // The actions of a character set document.
 namespace chara {
 int FuzzOne(const uint8_t* data, size_t size);

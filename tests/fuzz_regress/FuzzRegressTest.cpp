@@ -49,6 +49,7 @@ constexpr Target kTargets[] = {
     {"fuzz_midi", midi::FuzzOne},
     {"fuzz_poly", poly::FuzzOne},
     {"fuzz_chara", chara::FuzzOne},
+    {"fuzz_image", image::FuzzOne},
 };
 
 fs::path FuzzDir() {
