@@ -41,6 +41,10 @@ int FuzzOne(const uint8_t* data, size_t size);
 namespace command {
 int FuzzOne(const uint8_t* data, size_t size);
 }
+// A whole event file run by the event manager; another file loads it twice, so recursion is near.
+namespace event {
+int FuzzOne(const uint8_t* data, size_t size);
+}
 // A save file loaded into a running game, saved again and loaded once more.
 namespace save {
 int FuzzOne(const uint8_t* data, size_t size);

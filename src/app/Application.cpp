@@ -42,6 +42,10 @@ int RunApplication(int argc, char** argv) {
     }
     if (options.check)
         return RunDataCheck(options.dataDir);
+    if (!CheckCommandLinePaths(options, error)) {
+        std::fprintf(stderr, "banneret: %s\n", error.c_str());
+        return 2;
+    }
     std::error_code ec;
     if (!std::filesystem::is_directory(options.dataDir, ec)) {
         std::fprintf(stderr, "banneret: %s: no such game folder\n", options.dataDir.c_str());

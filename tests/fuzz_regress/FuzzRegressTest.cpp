@@ -44,6 +44,7 @@ constexpr Target kTargets[] = {
     {"fuzz_control", control::FuzzOne},
     {"fuzz_replay", replay::FuzzOne},
     {"fuzz_command", command::FuzzOne},
+    {"fuzz_event", event::FuzzOne},
     {"fuzz_save", save::FuzzOne},
     {"fuzz_wave", wave::FuzzOne},
     {"fuzz_midi", midi::FuzzOne},
