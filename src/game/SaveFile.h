@@ -54,7 +54,7 @@ public:
     static constexpr const char* SlotPathFormat = "Save/File%02d.Dat";
     static constexpr uint8_t WrittenMajor = 1;
     static constexpr uint8_t WrittenMinor = 2;
-    static constexpr int32_t MaxTextBytes = 1 << 20; // a stage, a variable's name or text
+    static constexpr int32_t MaxTextBytes = 1 << 20; // a stage, a variable's name or text (as scripts)
     static constexpr size_t PersistentSize = 296;
     static constexpr size_t PasonSize = 256;
     static constexpr size_t MemberEntrySize = 24;

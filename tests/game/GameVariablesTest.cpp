@@ -165,6 +165,17 @@ TEST_F(Variables, OperatorsFollowTheTable) {
     }
 }
 
+// A text that adds itself to itself 30 times would need 16 GB: past the bound it stops growing.
+TEST_F(Variables, TextsStopGrowingAtTheirBound) {
+    ASSERT_TRUE(vars.Scripts().Apply("t", "", "0123456789abcdef"));
+    int32_t grown = 0;
+    for (int i = 0; i < 30; ++i)
+        if (vars.Scripts().Apply("t", "+", vars.Scripts().ResolveReference("=t")))
+            ++grown;
+    EXPECT_EQ(grown, 16); // 16 bytes doubled 16 times is the bound, 1 MB
+    EXPECT_EQ(vars.Scripts().ResolveReference("=t").size(), ScriptVariables::MaxTextBytes);
+}
+
 TEST_F(Variables, TextEqualityUsesTheOperandAsWritten) {
     vars.Scripts().Apply("t", "", "");
     // The empty operand is text, so "" holds an empty text; two empty texts are equal.
