@@ -41,6 +41,10 @@ int FuzzOne(const uint8_t* data, size_t size);
 namespace command {
 int FuzzOne(const uint8_t* data, size_t size);
 }
+// A whole event file run by the event manager; another file loads it twice, so recursion is near.
+namespace event {
+int FuzzOne(const uint8_t* data, size_t size);
+}
 // A save file loaded into a running game, saved again and loaded once more.
 namespace save {
 int FuzzOne(const uint8_t* data, size_t size);
@@ -56,6 +60,10 @@ int FuzzOne(const uint8_t* data, size_t size);
 }
 // A binary model cache ("Poly/<name>.poly").
 namespace poly {
+int FuzzOne(const uint8_t* data, size_t size);
+}
+// A picture file (PNG, JPEG, BMP) read by the texture loader: sizes in headers and files cut short.
+namespace image {
 int FuzzOne(const uint8_t* data, size_t size);
 }
 // The actions of a character set document.

@@ -43,6 +43,10 @@ int RunApplication(int argc, char** argv) {
     }
     if (options.check)
         return RunDataCheck(options.dataDir);
+    if (!CheckCommandLinePaths(options, error)) {
+        std::fprintf(stderr, "banneret: %s\n", error.c_str());
+        return 2;
+    }
     if (!options.simulate.empty())
         return RunBattleSimulation(options);
     std::error_code ec;

@@ -1,5 +1,7 @@
 #include "app/CommandLine.h"
 
+#include <filesystem>
+
 #include "core/Number.h"
 
 namespace banneret {
@@ -99,6 +101,41 @@ bool ParseCommandLine(const std::vector<std::string>& args, AppOptions& out, std
         }
     }
     out = std::move(o);
+    return true;
+}
+
+bool CheckCommandLinePaths(const AppOptions& o, std::string& error) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    auto fail = [&error](const std::string& path, const std::string& what) {
+        error = path + ": " + what;
+        return false;
+    };
+    if (!o.replay.empty()) {
+        const fs::file_status st = fs::status(o.replay, ec);
+        if (!fs::exists(st))
+            return fail(o.replay, ec && ec != std::errc::no_such_file_or_directory
+                                      ? "cannot be read: " + ec.message()
+                                      : "no such replay file");
+        if (!fs::is_regular_file(st))
+            return fail(o.replay,
+                        fs::is_directory(st) ? "is a folder, not a replay file" : "is not a regular file");
+    }
+    if (!o.shotsDir.empty()) {
+        fs::create_directories(o.shotsDir, ec);
+        if (!fs::is_directory(o.shotsDir, ec))
+            return fail(o.shotsDir, "cannot be used as the screenshot folder" +
+                                        (ec ? ": " + ec.message() : std::string(": it is not a folder")));
+    }
+    for (const std::string* file : {&o.screenshot, &o.dump}) {
+        if (file->empty())
+            continue;
+        if (fs::is_directory(*file, ec))
+            return fail(*file, "is a folder, not a file to write");
+        const fs::path folder = fs::path(*file).parent_path();
+        if (!folder.empty() && !fs::is_directory(folder, ec))
+            return fail(*file, "its folder " + folder.string() + " does not exist");
+    }
     return true;
 }
 

@@ -30,5 +30,9 @@ struct AppOptions {
 // Parses argv; false with `error` set on a bad or unknown option.
 bool ParseCommandLine(const std::vector<std::string>& args, AppOptions& out, std::string& error);
 const char* CommandLineUsage();
+// Checks the paths the options name before anything starts: the replay is a regular file, the
+// screenshot folder is a folder (made when missing), and the files to write are no folders and lie
+// in existing folders. False with `error` ("PATH: what is wrong") for the first that is not.
+bool CheckCommandLinePaths(const AppOptions& options, std::string& error);
 
 } // namespace banneret

@@ -112,23 +112,48 @@ void DataChecker::LoadDatabase(GameDatabase& db) {
     db.LoadStartupFiles(false);
 }
 
-void DataChecker::CheckEveryXmlFile() {
-    const fs::path root(GameRoot());
-    std::error_code ec;
+// The XML files below `folder` of the game (game paths, in name order), leaving out the folder
+// `skip`. A folder that cannot be read is reported and skipped; links to folders are not followed.
+static std::vector<std::string> XmlFilesBelow(const std::string& folder, const std::string& skip) {
     std::vector<std::string> files;
-    for (auto it = fs::recursive_directory_iterator(root, ec);
-         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
-        const fs::path rel = fs::relative(it->path(), root, ec);
-        if (it->is_directory() && rel == "Save") {
-            it.disable_recursion_pending(); // written by the game, read by the save windows
+    const fs::path root(GameRoot());
+    std::vector<fs::path> folders{folder.empty() ? root : root / folder};
+    while (!folders.empty()) {
+        const fs::path dir = std::move(folders.back());
+        folders.pop_back();
+        std::error_code ec;
+        const std::string rel = fs::relative(dir, root, ec).generic_string();
+        fs::directory_iterator it(dir, ec);
+        if (ec) {
+            if (fs::exists(dir))
+                ReportProblem(rel, 0, "the folder cannot be read: " + ec.message());
             continue;
         }
-        std::string ext = it->path().extension().string();
-        std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
-        if (it->is_regular_file() && ext == ".xml")
-            files.push_back(rel.generic_string());
+        for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+            std::error_code kind;
+            const fs::path path = it->path();
+            const std::string name = fs::relative(path, root, kind).generic_string();
+            if (it->is_directory(kind)) {
+                if (name != skip && !it->is_symlink(kind))
+                    folders.push_back(path);
+                continue;
+            }
+            std::string ext = path.extension().string();
+            std::transform(ext.begin(), ext.end(), ext.begin(),
+                           [](unsigned char c) { return std::tolower(c); });
+            if (it->is_regular_file(kind) && ext == ".xml")
+                files.push_back(name);
+        }
+        if (ec)
+            ReportProblem(rel, 0, "the folder cannot be read to its end: " + ec.message());
     }
     std::sort(files.begin(), files.end());
+    return files;
+}
+
+void DataChecker::CheckEveryXmlFile() {
+    // The Save folder is written by the game and read by the save windows.
+    std::vector<std::string> files = XmlFilesBelow("", "Save");
     for (const std::string& file : files) {
         XmlNode doc;
         Load(file, doc, true);
@@ -244,17 +269,7 @@ void DataChecker::CheckEvents(const EventManager& eventLanguage) {
     musicPlayer = &player;
 
     // Every event file: its root element is the first command.
-    const fs::path base(GameRoot());
-    std::error_code ec;
-    std::vector<std::string> files;
-    for (auto it = fs::recursive_directory_iterator(base / "Event", ec);
-         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
-        std::string ext = it->path().extension().string();
-        std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
-        if (it->is_regular_file() && ext == ".xml")
-            files.push_back(fs::relative(it->path(), base, ec).generic_string());
-    }
-    std::sort(files.begin(), files.end());
+    std::vector<std::string> files = XmlFilesBelow("Event", "");
     for (const std::string& file : files) {
         XmlNode event;
         if (Load(file, event, false))
@@ -295,7 +310,8 @@ static std::vector<std::string> FilesOf(const std::string& folder, const std::st
          it.increment(ec)) {
         std::string ext = it->path().extension().string();
         std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
-        if (it->is_regular_file() && ext == extension)
+        std::error_code kind;
+        if (it->is_regular_file(kind) && ext == extension)
             files.push_back(folder + "/" + it->path().filename().string());
     }
     std::sort(files.begin(), files.end());

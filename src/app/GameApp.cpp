@@ -8,6 +8,7 @@
 
 #include "app/SplashWindow.h"
 #include "core/AtomicFile.h"
+#include "core/Diagnostics.h"
 #include "core/JsonWriter.h"
 #include "core/Number.h"
 #include "core/Paths.h"
@@ -137,11 +138,26 @@ void GameApp::ConnectEvents() {
     };
     // No land exists yet: a position text stands on flat ground at height 0, plus its dz.
     host.landPoint = [](const std::string& text, glm::vec3& point) { return ParsePosition(text, point); };
-    host.saveGame = [this](const std::string& path) { return SaveFile::Save(variables, path); };
+    // A slot that cannot be written or read is named with its reason on stderr and in the game.
+    host.checkSaveSlot = [this](const std::string& path) {
+        std::string why;
+        return SlotFailure(path, "message.savefailed", SaveFile::CheckWritable(path, &why), why);
+    };
+    host.saveGame = [this](const std::string& path) {
+        std::string why;
+        return SlotFailure(path, "message.savefailed", SaveFile::Save(variables, path, &why), why);
+    };
     host.loadGame = [this](const std::string& path) {
-        // Owned persons are keyed by the person registry's ids of their names.
-        return SaveFile::Load(variables, path,
-                              [this](std::string_view name) { return database.Pasons().IdOf(name); });
+        // Owned persons are keyed by the person registry's ids of their names; counts, levels and
+        // items are held to the running game's limits.
+        const RosterState& roster = variables.Roster();
+        const SaveFile::Limits limits{roster.MaxPaty(), roster.MaxMember(), roster.MaxStock(),
+                                      database.Battle().maxlev, &database.Items()};
+        std::string why;
+        const Result r = SaveFile::Load(
+            variables, path, [this](std::string_view name) { return database.Pasons().IdOf(name); }, limits,
+            &why);
+        return SlotFailure(path, "message.loadfailed", r, why);
     };
     host.variables = &variables;
     host.camera = &graphics;
@@ -181,7 +197,9 @@ bool GameApp::LoadSystemFile(const std::string& path) {
     if (Failed(root.Load(path))) {
         const std::string caption = Label("message.caption");
         ShowMessageBox(caption, Label("message.nosystem"), MessageIcon::Warning);
-        bool exists = std::filesystem::exists(ResolvePath(path));
+        std::error_code ec;
+        bool exists = std::filesystem::exists(ResolvePath(path), ec) ||
+                      (ec && ec != std::errc::no_such_file_or_directory);
         ShowMessageBox(caption, Label(exists ? "message.noparser" : "message.notexpanded"),
                        MessageIcon::Warning);
         std::fprintf(stderr, "%s: %s\n", path.c_str(),
@@ -246,6 +264,7 @@ Result GameApp::Initialise() {
     if (Result r = graphics.ApplyCaps(caps); Failed(r))
         return r;
     database.Textures().SetDevice(&graphics);
+    RemoveStaleTemporaryFiles(ResolvePath("Save"));
 
     {
         ProgressText dataProgress(splash, Label("progress.data"), !fullScreen);
@@ -274,7 +293,8 @@ Result GameApp::Initialise() {
                 return r;
     }
     variables.Clear();
-    variables.Flags().LoadGlobalFlags();
+    if (Result r = variables.Flags().LoadGlobalFlags(); Failed(r))
+        return r; // reported by the reader: play would go on with every story flag unsaved
     initialised = true;
 
     if (config.scale > 0)
@@ -409,6 +429,15 @@ bool GameApp::ResetToTitle() {
     return true;
 }
 
+Result GameApp::SlotFailure(const std::string& path, const char* label, Result r, const std::string& why) {
+    if (Succeeded(r))
+        return r;
+    const std::string what = why.empty() ? std::string("failed") : why;
+    ReportProblem(path, 0, what);
+    windows.OpenPopupText(nullptr, Label(label) + "\n" + path + ": " + what);
+    return r;
+}
+
 bool GameApp::ShowSystemMessage(const std::string& name) {
     sounds.Play("sysinfo");
     std::string text = database.Messages().Find(name);
@@ -449,8 +478,10 @@ int GameApp::Run() {
         else
             std::fprintf(stderr, "%s: %s\n", options.replay.c_str(), error.c_str());
     }
-    if (!options.shotsDir.empty())
-        std::filesystem::create_directories(options.shotsDir);
+    if (!options.shotsDir.empty()) {
+        std::error_code ec; // checked at start-up; a failure here shows when a screenshot is written
+        std::filesystem::create_directories(options.shotsDir, ec);
+    }
 
     std::vector<PlatformMessage> messages;
     while (!quit) {

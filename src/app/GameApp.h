@@ -75,6 +75,9 @@ public:
     int32_t HandlePostedMessages();
     bool IsFullScreen() const { return fullScreen; }
     bool ShowSystemMessage(const std::string& name);
+    // A save or load of `path` that failed (r) is reported with `why` on stderr and shown in a pop-up
+    // under the text of `label`; r is returned.
+    Result SlotFailure(const std::string& path, const char* label, Result r, const std::string& why);
     // Ends the main loop after the current pass.
     void Quit() { quit = true; }
     bool QuitRequested() const { return quit; }

@@ -1,5 +1,7 @@
 #include "app/SystemConfig.h"
 
+#include <algorithm>
+
 #include "data/DataFile.h"
 #include "data/XmlNode.h"
 
@@ -30,21 +32,20 @@ void SystemConfig::Read(const XmlNode& root) {
         emulateSoftwareVertex = emulation.find('v') != std::string::npos;
         emulateReference = emulation.find('d') != std::string::npos;
     }
-    // Volumes are hundredths of a decibel, -10000 (silent) to 0 (loudest).
-    auto checkVolume = [](const XmlNode& element, const char* section) {
-        if (const int32_t v = element.GetAttrInt("vol"); v < -10000 || v > 0)
-            ReportAt(element,
-                     std::string(section) + " \"vol\" " + std::to_string(v) + " is outside -10000..0");
+    // Volumes are hundredths of a decibel, -10000 (silent) to 0 (loudest); others are kept inside.
+    auto readVolume = [](const XmlNode& element, const char* section) {
+        const int32_t v = element.GetAttrInt("vol");
+        if (v < -10000 || v > 0)
+            ReportAt(element, std::string(section) + " \"vol\" " + std::to_string(v) +
+                                  " is outside -10000..0; " + (v > 0 ? "0" : "-10000") + " is used");
+        return std::clamp(v, -10000, 0);
     };
     if (Succeeded(root.SelectNode("BGM", e))) {
-        checkVolume(e, "BGM");
-        bgmVolume = e.GetAttrInt("vol");
+        bgmVolume = readVolume(e, "BGM");
         soundFont = e.GetAttrString("soundfont");
     }
-    if (Succeeded(root.SelectNode("Sound", e))) {
-        checkVolume(e, "Sound");
-        soundVolume = e.GetAttrInt("vol");
-    }
+    if (Succeeded(root.SelectNode("Sound", e)))
+        soundVolume = readVolume(e, "Sound");
     if (Succeeded(root.SelectNode("Window", e)))
         windowTexture = e.GetAttrInt("texno");
     if (Succeeded(root.SelectNode("System", e))) {

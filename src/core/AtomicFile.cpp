@@ -1,6 +1,7 @@
 #include "core/AtomicFile.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -73,6 +74,7 @@ void AtomicFile::Discard() {
 
 Result AtomicFile::Fail(Result r, const std::string& what) {
     std::fprintf(stderr, "%s: %s\n", target.c_str(), what.c_str());
+    lastError = what;
     failed = true;
     return r;
 }
@@ -80,11 +82,14 @@ Result AtomicFile::Fail(Result r, const std::string& what) {
 Result AtomicFile::Create(const std::string& path, bool makeFolder) {
     Discard();
     target = path;
+    lastError.clear();
     if (path.empty() || path.back() == '/') {
-        std::fprintf(stderr, "%s: is no file name\n", path.c_str());
+        lastError = "is no file name";
+        std::fprintf(stderr, "%s: %s\n", path.c_str(), lastError.c_str());
         return E_INVALIDARG;
     }
     if (std::string why = Unreplaceable(path); !why.empty()) {
+        lastError = why;
         std::fprintf(stderr, "%s: %s\n", path.c_str(), why.c_str());
         return E_FAIL;
     }
@@ -109,7 +114,8 @@ Result AtomicFile::Create(const std::string& path, bool makeFolder) {
         if (error != EEXIST)
             break;
     }
-    std::fprintf(stderr, "%s: cannot be written: %s\n", path.c_str(), std::strerror(error));
+    lastError = std::string("cannot be written: ") + std::strerror(error);
+    std::fprintf(stderr, "%s: %s\n", path.c_str(), lastError.c_str());
     return E_FAIL;
 }
 
@@ -155,6 +161,7 @@ Result AtomicFile::Write(const void* buffer, size_t size) {
 Result AtomicFile::Commit() {
     if (fd < 0)
         return E_PENDING;
+    lastError.clear();
     Result r = failed ? E_FAIL : Flush();
     if (Succeeded(r) && ::fsync(fd) != 0)
         r = Fail(E_FAIL, std::string("cannot be written: ") + std::strerror(errno));
@@ -177,6 +184,43 @@ Result AtomicFile::Commit() {
     pending.shrink_to_fit();
     failed = false;
     return r;
+}
+
+int32_t RemoveStaleTemporaryFiles(const std::string& folder) {
+    // ".<name>.<pid>.<n>.tmp", as Create names them, of a process that is gone.
+    int32_t removed = 0;
+    std::error_code ec;
+    for (auto it = std::filesystem::directory_iterator(folder, ec);
+         !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.size() < 6 || name[0] != '.' || name.compare(name.size() - 4, 4, ".tmp") != 0)
+            continue;
+        const std::string stem = name.substr(0, name.size() - 4);
+        const size_t counterDot = stem.rfind('.');
+        const size_t pidDot = counterDot == std::string::npos || counterDot == 0
+                                  ? std::string::npos
+                                  : stem.rfind('.', counterDot - 1);
+        if (pidDot == std::string::npos || pidDot == 0)
+            continue;
+        const std::string pidText = stem.substr(pidDot + 1, counterDot - pidDot - 1);
+        const std::string counterText = stem.substr(counterDot + 1);
+        auto digits = [](const std::string& t) {
+            return !t.empty() && t.size() < 10 && t.find_first_not_of("0123456789") == std::string::npos;
+        };
+        if (!digits(pidText) || !digits(counterText))
+            continue;
+        const pid_t pid = static_cast<pid_t>(std::stol(pidText));
+        if (pid == ::getpid() || (::kill(pid, 0) == 0 || errno == EPERM))
+            continue; // still being written by a running process
+        struct stat st {};
+        if (::lstat(it->path().c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+            continue;
+        if (::unlink(it->path().c_str()) == 0) {
+            std::fprintf(stderr, "%s: removed, left by an interrupted write\n", it->path().c_str());
+            ++removed;
+        }
+    }
+    return removed;
 }
 
 Result WriteFileAtomically(const std::string& path, std::string_view bytes) {

@@ -43,6 +43,8 @@ public:
     const std::string& Target() const { return target; }
     // The temporary file while one is open.
     const std::string& TempPath() const { return tempPath; }
+    // Why the last Create, Write or Commit failed, as printed after the path ("" after a success).
+    const std::string& LastError() const { return lastError; }
 
 private:
     Result Flush();
@@ -53,7 +55,12 @@ private:
     std::string tempPath;
     std::vector<uint8_t> pending;
     bool failed = false;
+    std::string lastError;
 };
+
+// Removes the temporary files an interrupted write left in `folder` (those of processes that are no
+// longer running), naming each on stderr; the number removed.
+int32_t RemoveStaleTemporaryFiles(const std::string& folder);
 
 // Writes `bytes` as the whole content of `path` through an AtomicFile (the folder is not created).
 Result WriteFileAtomically(const std::string& path, std::string_view bytes);

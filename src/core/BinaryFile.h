@@ -40,6 +40,8 @@ public:
     // write succeeded. Otherwise, or when the flush or rename fails, the temporary file is removed and
     // the failure returned. The file is closed either way.
     Result Commit();
+    // Why creating, writing or committing the file failed ("" when nothing failed).
+    const std::string& WriteError() const { return out.LastError(); }
     // Closes the file; an uncommitted temporary file is deleted. No effect when nothing is open.
     void Close();
 

@@ -34,6 +34,8 @@ constexpr Builtin builtins[] = {
     {"message.graphics.caption", "Base"},
     {"message.graphics.none", "OpenGL の初期化に失敗しました。\nOpenGL 3.3 以上が必要です"},
     {"message.graphics.nodevice", "グラフィックスデバイスの作成に失敗しました"},
+    {"message.savefailed", "セーブできませんでした"},
+    {"message.loadfailed", "ロードできませんでした"},
     {"shop.buy", "購入する"},
     {"shop.sell", "売却する"},
     {"shop.piece", " 個"},

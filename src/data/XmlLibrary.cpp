@@ -4,6 +4,7 @@
 
 #include <iconv.h>
 #include <libexslt/exslt.h>
+#include <libxml/SAX2.h>
 #include <libxml/parser.h>
 #include <libxml/uri.h>
 #include <libxml/xpath.h>
@@ -13,6 +14,7 @@
 #include <libxslt/xslt.h>
 #include <libxslt/xsltutils.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdarg>
 #include <cstdio>
@@ -193,12 +195,88 @@ xsltSecurityPrefsPtr XmlLibrary::SecurityPrefs() {
     return securityPrefs;
 }
 
+namespace {
+
+// The bytes that entity references of one document may expand to, counted at every reference (in
+// attribute values and nested entities too): past it the parse stops.
+struct ExpansionGuard {
+    size_t expanded = 0;
+    size_t limit = 0;
+    bool stopped = false;
+};
+
+xmlEntityPtr CountingGetEntity(void* ctx, const xmlChar* name) {
+    auto* ctxt = static_cast<xmlParserCtxtPtr>(ctx);
+    xmlEntityPtr entity = xmlSAX2GetEntity(ctx, name);
+    auto* guard = static_cast<ExpansionGuard*>(ctxt->_private);
+    if (!entity || !guard || guard->stopped)
+        return entity;
+    guard->expanded += entity->length > 0 ? static_cast<size_t>(entity->length) : 0;
+    if (guard->expanded > guard->limit) {
+        guard->stopped = true;
+        AppendError("entity references expand to more than " + std::to_string(guard->limit) +
+                    " bytes; the document is refused\n");
+        xmlStopParser(ctxt);
+        return nullptr;
+    }
+    return entity;
+}
+
+// The most attributes any element of the document has, found without parsing: start tags are read
+// outside comments, CDATA sections, processing instructions and declarations, and '=' signs outside
+// quotes counted. Stops counting once `limit` is passed.
+size_t MostAttributes(std::string_view text, size_t limit) {
+    size_t most = 0;
+    size_t i = 0;
+    auto skipPast = [&](std::string_view end) {
+        const size_t at = text.find(end, i);
+        i = at == std::string_view::npos ? text.size() : at + end.size();
+    };
+    while ((i = text.find('<', i)) != std::string_view::npos) {
+        ++i;
+        if (text.compare(i, 3, "!--") == 0) {
+            skipPast("-->");
+        } else if (text.compare(i, 8, "![CDATA[") == 0) {
+            skipPast("]]>");
+        } else if (i < text.size() && text[i] == '?') {
+            skipPast("?>");
+        } else if (i < text.size() && text[i] == '!') {
+            // A declaration: its internal subset holds declarations of its own, skipped by the loop.
+            char quote = 0;
+            for (; i < text.size() && (quote || (text[i] != '>' && text[i] != '[')); ++i)
+                if (quote ? text[i] == quote : (text[i] == '"' || text[i] == '\''))
+                    quote = quote ? 0 : text[i];
+        } else if (i < text.size() && text[i] != '/') {
+            size_t count = 0;
+            char quote = 0;
+            for (; i < text.size() && (quote || text[i] != '>'); ++i) {
+                const char c = text[i];
+                if (quote)
+                    quote = c == quote ? 0 : quote;
+                else if (c == '"' || c == '\'')
+                    quote = c;
+                else if (c == '=' && ++count > limit)
+                    return count;
+            }
+            most = std::max(most, count);
+        }
+    }
+    return most;
+}
+
+} // namespace
+
 xmlDocPtr XmlLibrary::Parse(std::string_view bytes, const std::string& url, bool textIsUtf8, int options,
                             xmlDictPtr dict) {
     Init();
     ErrorCapture capture;
     if (bytes.size() > static_cast<size_t>(INT_MAX)) {
         AppendError("document too large\n");
+        return nullptr;
+    }
+    if (MostAttributes(bytes, MaxAttributes) > MaxAttributes) {
+        AppendError("an element has more than " + std::to_string(MaxAttributes) +
+                    " attributes; the document is refused\n");
         return nullptr;
     }
     xmlParserCtxtPtr ctxt = xmlNewParserCtxt();
@@ -214,10 +292,16 @@ xmlDocPtr XmlLibrary::Parse(std::string_view bytes, const std::string& url, bool
     }
     if (textIsUtf8)
         options |= XML_PARSE_IGNORE_ENC;
+    ExpansionGuard guard;
+    guard.limit = std::max(MinEntityExpansion, bytes.size() * EntityExpansionFactor);
+    ctxt->_private = &guard;
+    if (ctxt->sax)
+        ctxt->sax->getEntity = CountingGetEntity;
     xmlDocPtr doc =
         xmlCtxtReadMemory(ctxt, bytes.data(), static_cast<int>(bytes.size()),
                           url.empty() ? nullptr : url.c_str(), textIsUtf8 ? "UTF-8" : nullptr, options);
-    if (doc && !ctxt->wellFormed) {
+    ctxt->_private = nullptr;
+    if (doc && (!ctxt->wellFormed || guard.stopped)) {
         xmlFreeDoc(doc);
         doc = nullptr;
     }

@@ -30,6 +30,13 @@ public:
     static constexpr int kXsltOptions =
         XML_PARSE_NONET | XML_PARSE_NOCDATA | XML_PARSE_BIG_LINES | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
 
+    // Bounds that keep a small hostile document from hanging the parser: attributes on one element,
+    // and the bytes entity references may expand to (the larger of a floor and a multiple of the
+    // document's size). A document past either is refused with the reason in LastError().
+    static constexpr size_t MaxAttributes = 1000;
+    static constexpr size_t MinEntityExpansion = size_t{1} << 20;
+    static constexpr size_t EntityExpansionFactor = 8;
+
     // Parses a whole document held in memory. `url` names it (base for relative references; may be
     // empty). With `textIsUtf8` the bytes are taken as UTF-8 whatever the declaration says;
     // otherwise the declared encoding applies. `dict` makes the document share a dictionary (the

@@ -1,6 +1,8 @@
 #include "event/EventManager.h"
 
+#include "core/Diagnostics.h"
 #include "core/JsonWriter.h"
+#include "core/Paths.h"
 #include "data/ResourceCache.h"
 #include "data/XmlNodeList.h"
 #include "event/EventCheck.h"
@@ -144,14 +146,16 @@ void EventManager::SetContext(const EventContext& c) {
 
 Result EventManager::RunFile(const std::string& path) {
     XmlNode root;
-    if (context.documents) {
-        if (!context.documents->Get(path, root))
-            return E_FAIL;
-    } else if (Failed(root.Load(path))) {
+    const bool read = context.documents ? context.documents->Get(path, root) : Succeeded(root.Load(path));
+    if (!read || root.IsEmpty()) {
+        // Said every time: a missing or broken event file is the author's to fix, and runs are rare.
+        const std::string reason = XmlNode::LastError();
+        ReportProblem(path.empty() ? std::string("(no event file)") : path, 0,
+                      !FileExists(path)
+                          ? std::string("event file missing")
+                          : "event file cannot be read" + (reason.empty() ? "" : ": " + reason));
         return E_FAIL;
     }
-    if (root.IsEmpty())
-        return E_FAIL;
     ExecuteElement(root);
     // The time spent running the file is not game time.
     if (context.clock)
@@ -159,13 +163,40 @@ Result EventManager::RunFile(const std::string& path) {
     return S_OK;
 }
 
+// One run: from the outermost execution (or queue resume) to its end. Its count of elements starts
+// at 0 with the outermost scope.
+class EventRun {
+public:
+    explicit EventRun(EventManager& m) : m(m) {
+        if (m.openRuns++ == 0) {
+            m.runElements = 0;
+            m.runStopped = false;
+        }
+    }
+    ~EventRun() { --m.openRuns; }
+    EventRun(const EventRun&) = delete;
+    EventRun& operator=(const EventRun&) = delete;
+
+private:
+    EventManager& m;
+};
+
 bool EventManager::ExecuteElement(const XmlNode& element) {
+    EventRun run(*this);
     DepthGuard guard(depth);
-    if (guard.Level() > MaxNesting)
+    if (guard.Level() > MaxNesting || runStopped)
         return false;
     auto it = commands.find(element.GetName());
     if (it == commands.end())
         return false;
+    if (++runElements > MaxRunElements) {
+        runStopped = true;
+        const std::string path = element.DocumentPath();
+        ReportProblem(path.empty() ? std::string("(event)") : ReportedPath(path), element.GetLine(),
+                      "the event run went past " + std::to_string(MaxRunElements) +
+                          " elements and was stopped here (files that run each other too often?)");
+        return false;
+    }
     ++executed;
     EventCommand* handler = it->second.get();
     ResolvingNode view(element, context.variables);
@@ -207,6 +238,7 @@ bool EventManager::WindowWaits() const {
 bool EventManager::ResumeQueue() {
     if (pending.empty() || WindowWaits())
         return false;
+    EventRun run(*this);
     while (!pending.empty()) {
         XmlNode next = std::move(pending.front());
         pending.pop_front();

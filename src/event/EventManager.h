@@ -49,6 +49,9 @@ struct LanguageEntry {
 class EventManager {
 public:
     static constexpr int32_t MaxNesting = 500;
+    // The elements one run may execute (a start-up, a click, a key, a resume of the queue): files
+    // that run each other twice would otherwise take 2^500 steps within the nesting limit.
+    static constexpr int64_t MaxRunElements = 100000;
 
     // Registers every command and event object of the game. The context is the application's (or a
     // test's); its `events` is set to this manager.
@@ -65,7 +68,8 @@ public:
     // S_OK, or E_FAIL when the document cannot be had. The root element's result is not used.
     Result RunFile(const std::string& path);
     // One element with a resolving view: false for an unknown name, beyond 500 nested executions,
-    // or when the handler says false.
+    // past the run's bound of elements (the file that crossed it is reported once, and the rest of
+    // the run is skipped), or when the handler says false.
     bool ExecuteElement(const XmlNode& element);
     // Every child at once, in document order; how many returned true.
     int32_t ExecuteChildren(const XmlNode& element);
@@ -114,8 +118,11 @@ public:
     int32_t PendingCount() const { return static_cast<int32_t>(pending.size()); }
     // Elements executed since start (the benchmark).
     int64_t Executed() const { return executed; }
+    // True while the current run is past its bound.
+    bool RunStopped() const { return runStopped; }
 
 private:
+    friend class EventRun;
     bool WindowWaits() const;
 
     EventContext context;
@@ -127,6 +134,9 @@ private:
     std::deque<XmlNode> pending;
     std::atomic<int32_t> depth{0};
     int64_t executed = 0;
+    int32_t openRuns = 0;    // nested scopes of the run in progress
+    int64_t runElements = 0; // executed in the run in progress
+    bool runStopped = false; // the run in progress went past MaxRunElements
 };
 
 } // namespace banneret

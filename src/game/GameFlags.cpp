@@ -4,6 +4,7 @@
 #include <cstring>
 #include <map>
 
+#include "core/Paths.h"
 #include "core/SlashList.h"
 #include "data/DataFile.h"
 #include "data/XmlNode.h"
@@ -34,13 +35,13 @@ bool ReadBit(const uint8_t* bytes, int32_t n) {
 
 } // namespace
 
-void GameFlags::LoadGlobalFlags(const std::string& path) {
+Result GameFlags::LoadGlobalFlags(const std::string& path) {
     XmlNode root;
-    if (Failed(LoadDataFile(path, root, false)))
-        return; // a broken file is reported; every flag is then local
+    if (Result r = LoadDataFile(path, root, false); Failed(r))
+        return FileExists(path) ? r : S_FALSE; // a broken file is reported; a missing one leaves all local
     XmlNodeList list;
     if (Failed(list.SelectNodes(root, "Flg")))
-        return;
+        return S_OK;
     std::map<int32_t, std::string> numbered; // number -> the first name given it
     for (int32_t i = 0; i < list.Count(); ++i) {
         XmlNode flg = list.Item(i);
@@ -69,6 +70,7 @@ void GameFlags::LoadGlobalFlags(const std::string& path) {
             numbered.emplace(no, name);
         globalNumbers.emplace(std::move(name), no);
     }
+    return S_OK;
 }
 
 bool GameFlags::SetFlag(std::string_view name, bool on) {

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/Result.h"
+
 namespace banneret {
 
 class ChangeCounter;
@@ -25,9 +27,10 @@ public:
     // Reads "System/GlobalFlg.xml": Flg elements with "no" and "name"; the first entry of a name wins,
     // "no" 0 or an empty name is no entry, a number without a bit (outside 1..2047) leaves the flag
     // local; each is reported, as is a number two names share. A missing file leaves the table empty
-    // (every flag local).
+    // (every flag local) and gives S_FALSE; a file that exists but cannot be read is reported and gives
+    // E_FAIL: start-up stops rather than play on with every story flag unsaved.
     // The table is never cleared.
-    void LoadGlobalFlags(const std::string& path = "System/GlobalFlg.xml");
+    Result LoadGlobalFlags(const std::string& path = "System/GlobalFlg.xml");
     // Sets or clears a flag by name; false when its bit number is 2048 or more. A local name gets the
     // next local number on first use.
     bool SetFlag(std::string_view name, bool on);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/Diagnostics.h"
 #include "game/ChangeCounter.h"
 
 namespace banneret {
@@ -91,6 +92,13 @@ bool ScriptVariables::ApplyOperator(GameValue& target, std::string_view op, std:
             return true;
         }
         if (!subtract && t.IsText() && value.IsText()) {
+            // A text doubled again and again would ask for gigabytes: past the bound it stays as it was.
+            if (t.AsText().size() + value.AsText().size() > MaxTextBytes) {
+                ReportProblem("(script)", 0,
+                              "a text would grow past " + std::to_string(MaxTextBytes) +
+                                  " bytes; it is left as it was");
+                return false;
+            }
             target = GameValue::Text(t.AsText() + value.AsText());
             return true;
         }

@@ -37,6 +37,8 @@ public:
     // value; see the operator table in ScriptVariables.cpp for the results. Names beginning with "_"
     // (other than temporaries) are worked on a copy: only comparisons mean anything for them.
     bool Apply(std::string_view name, std::string_view op, std::string_view operand);
+    // The longest text "+" builds (a save holds texts up to this too).
+    static constexpr size_t MaxTextBytes = size_t{1} << 20;
     // "=" followed by a name becomes the text form of that name's value (empty when it has none);
     // any other text, "=" alone included, comes back unchanged.
     std::string ResolveReference(std::string_view text);

@@ -2,6 +2,8 @@
 
 #include <glad/gl.h>
 
+#include "gfx/ImageLimits.h"
+
 #include <algorithm>
 #include <mutex>
 #include <thread>
@@ -53,7 +55,8 @@ bool TextureFormatSupported(TextureFormat format, bool renderTarget) {
 }
 
 Ref<DeviceTexture> DeviceTexture::Create(const SurfaceDesc& desc, std::vector<uint8_t> pixels) {
-    if (desc.width <= 0 || desc.height <= 0 || !TextureFormatSupported(desc.format, false))
+    // No size reaches the driver or the allocator unchecked.
+    if (!TextureSizeProblem(desc.width, desc.height).empty() || !TextureFormatSupported(desc.format, false))
         return nullptr;
     size_t bytes = static_cast<size_t>(desc.width) * static_cast<size_t>(desc.height) * 4;
     if (!pixels.empty() && pixels.size() != bytes)
@@ -103,6 +106,10 @@ uint32_t DeviceTexture::GLTexture() {
     Registry& r = TheRegistry();
     if (!OnGLThread(r))
         return 0;
+    if (!TextureSizeProblem(desc.width, desc.height).empty()) {
+        lastError = GL_INVALID_VALUE; // larger than this context can hold
+        return 0;
+    }
     while (glGetError() != GL_NO_ERROR) {
     }
     GLuint name = 0;
@@ -152,6 +159,9 @@ void DeviceTexture::ContextCreated() {
     Registry& r = TheRegistry();
     std::lock_guard lock(r.lock);
     r.glThread = std::this_thread::get_id();
+    GLint side = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &side);
+    SetMaxTextureSide(side);
 }
 
 void DeviceTexture::DiscardAllManaged() {

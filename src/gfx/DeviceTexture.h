@@ -36,7 +36,8 @@ class DeviceTexture final : public RefCounted {
 public:
     // A texture of `desc`. `pixels` holds rows of RGBA from the top, width x height x 4 bytes, for a
     // managed texture (empty: transparent black); render targets take none. Null for a size that is
-    // not positive, a format GL cannot hold, or pixels of the wrong length.
+    // not positive or past the device's limits (ImageLimits), a format GL cannot hold, or pixels of
+    // the wrong length.
     static Ref<DeviceTexture> Create(const SurfaceDesc& desc, std::vector<uint8_t> pixels = {});
 
     const SurfaceDesc& Desc() const { return desc; }

@@ -9,6 +9,7 @@
 
 #include "core/Paths.h"
 #include "core/Utf8.h"
+#include "data/DataFile.h"
 #include "data/XmlNode.h"
 #include "data/XmlNodeList.h"
 #include "gfx/FontLocator.h"
@@ -64,6 +65,7 @@ bool Contains(std::string_view s, char c) {
 
 // The point size at which the face's height (ascent + descent) is the largest not above `pixels`.
 int SizeForHeight(TTF_Font* face, int pixels) {
+    pixels = std::clamp(pixels, 1, LogFont::MaxHeight);
     int lo = 1, hi = std::max(2, pixels * 3), best = 1;
     while (lo <= hi) {
         const int mid = (lo + hi) / 2;
@@ -97,7 +99,7 @@ TTF_Font* OpenFace(const std::string& file, int height, int style) {
 
 LogFont LogFont::FromAttributes(int32_t size, std::string_view style, std::string_view face) {
     LogFont f;
-    f.height = size > 0 ? size : 16;
+    f.height = size > 0 ? std::min(size, MaxHeight) : 16;
     if (Contains(style, 'h'))
         f.weight = 900;
     else if (Contains(style, 'b'))
@@ -233,7 +235,7 @@ Result FontTable::Load(RenderDevice* d, const std::string& path) {
     device = d;
     ReleaseFonts();
     XmlNode root;
-    if (Result r = root.Load(path); Failed(r))
+    if (Result r = LoadDataFile(path, root, true); Failed(r))
         return r;
     XmlNodeList list;
     if (Failed(list.SelectNodes(root, "Font")))
@@ -246,7 +248,11 @@ Result FontTable::Load(RenderDevice* d, const std::string& path) {
         std::string face = e.GetAttrString("font");
         if (face.empty())
             continue;
-        definitions[name] = LogFont::FromAttributes(e.GetAttrInt("size"), e.GetAttrString("style"), face);
+        const int32_t size = e.GetAttrInt("size");
+        if (size > LogFont::MaxHeight)
+            ReportAt(e, "the font \"" + name + "\" is " + std::to_string(size) + " pixels high; " +
+                            std::to_string(LogFont::MaxHeight) + " is used");
+        definitions[name] = LogFont::FromAttributes(size, e.GetAttrString("style"), face);
     }
     return S_OK;
 }

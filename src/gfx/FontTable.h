@@ -46,6 +46,8 @@ inline constexpr uint32_t CalcRect = 0x400; // measure only
 
 // A font definition: what a Font element asks for.
 struct LogFont {
+    static constexpr int32_t MaxHeight = 512; // larger sizes from data are cut to this
+
     int32_t height = 16;  // cell height in pixels
     int32_t weight = 400; // 100 thin .. 900 heavy
     bool italic = false;

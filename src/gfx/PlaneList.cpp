@@ -1,6 +1,9 @@
 #include "gfx/PlaneList.h"
 
+#include <algorithm>
+
 #include "core/Paths.h"
+#include "data/DataFile.h"
 #include "data/XmlNode.h"
 #include "data/XmlNodeList.h"
 #include "gfx/PlaneFileCache.h"
@@ -18,14 +21,26 @@ void FromPlane(const PlaneDef& def, PlaneDef& out) {
     out = def;
 }
 
+// Positions and sizes of planes lie within this, far beyond any texture, so that x + w cannot overflow.
+constexpr int32_t MaxPlaneCoordinate = 1 << 20;
+
+int32_t Coordinate(const XmlNode& plane, const char* attr) {
+    const int32_t v = plane.GetAttrInt(attr);
+    if (v >= -MaxPlaneCoordinate && v <= MaxPlaneCoordinate)
+        return v;
+    ReportAt(plane, "the plane \"" + plane.GetAttrString("name") + "\" has " + attr + " = " +
+                        std::to_string(v) + "; cut to " + std::to_string(MaxPlaneCoordinate));
+    return std::clamp(v, -MaxPlaneCoordinate, MaxPlaneCoordinate);
+}
+
 void ReadPlane(const XmlNode& plane, const Ref<DeviceTexture>& texture, TextureRegion& out) {
-    out = TextureRegion{plane.GetAttrInt("x"), plane.GetAttrInt("y"), plane.GetAttrInt("w"),
-                        plane.GetAttrInt("h"), texture};
+    out = TextureRegion{Coordinate(plane, "x"), Coordinate(plane, "y"), Coordinate(plane, "w"),
+                        Coordinate(plane, "h"), texture};
 }
 void ReadPlane(const XmlNode& plane, const Ref<DeviceTexture>& texture, PlaneDef& out) {
     out = PlaneDef{
-        plane.GetAttrInt("x"),  plane.GetAttrInt("y"),  plane.GetAttrInt("w"),   plane.GetAttrInt("h"),
-        plane.GetAttrInt("px"), plane.GetAttrInt("py"), plane.GetAttrFloat("a"), texture};
+        Coordinate(plane, "x"),  Coordinate(plane, "y"),  Coordinate(plane, "w"),  Coordinate(plane, "h"),
+        Coordinate(plane, "px"), Coordinate(plane, "py"), plane.GetAttrFloat("a"), texture};
 }
 
 // "path:line: " of an element, for messages; the path below the game folder when it lies there.

@@ -7,7 +7,8 @@
 #include <cstring>
 #include <mutex>
 
-#include "core/Paths.h"
+#include "core/FileBytes.h"
+#include "gfx/ImageLimits.h"
 #include "gfx/RenderDevice.h"
 #include "gfx/TextureFormatRule.h"
 
@@ -31,11 +32,32 @@ bool Realise(RenderDevice* device, DeviceTexture& t) {
 } // namespace
 
 Result DecodeImageFile(const std::string& path, std::vector<uint8_t>& rgba, int32_t& width, int32_t& height,
-                       bool* hasAlpha) {
-    StartImageLoaders();
-    SDL_Surface* loaded = IMG_Load(ResolvePath(path).c_str());
-    if (!loaded)
+                       bool* hasAlpha, std::string* error) {
+    auto fail = [error](std::string what) {
+        if (error)
+            *error = std::move(what);
         return E_FAIL;
+    };
+    StartImageLoaders();
+    // The header first: a size the device cannot hold is refused before anything is decoded.
+    std::vector<uint8_t> bytes;
+    std::string why;
+    if (Failed(ReadFileBytes(path, kMaxImageFileBytes, bytes, &why)))
+        return fail(why);
+    ImageHeader header;
+    if (!ReadImageHeader(bytes.data(), bytes.size(), header, why))
+        return fail(why);
+    if (std::string problem = TextureSizeProblem(header.width, header.height); !problem.empty())
+        return fail(problem);
+    // Decoded as the type the header named, never guessed again from the contents.
+    SDL_RWops* stream = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+    SDL_Surface* loaded = stream ? IMG_LoadTyped_RW(stream, 1, header.type) : nullptr;
+    if (!loaded)
+        return fail(std::string("not a readable ") + header.type + " picture: " + IMG_GetError());
+    if (loaded->w != header.width || loaded->h != header.height) {
+        SDL_FreeSurface(loaded);
+        return fail(std::string("the ") + header.type + " decoder disagrees with the header about the size");
+    }
     if (hasAlpha)
         *hasAlpha = SDL_ISPIXELFORMAT_ALPHA(loaded->format->format) || loaded->format->Amask != 0;
     // Into `rgba` as ABGR8888 (R, G, B, A byte by byte on this little-endian platform). The decoders'
@@ -47,7 +69,7 @@ Result DecodeImageFile(const std::string& path, std::vector<uint8_t>& rgba, int3
     SDL_Surface* source = direct ? loaded : SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ABGR8888, 0);
     if (!source) {
         SDL_FreeSurface(loaded);
-        return E_FAIL;
+        return fail(std::string("cannot be converted to RGBA: ") + SDL_GetError());
     }
     width = source->w;
     height = source->h;
@@ -75,7 +97,7 @@ Result DecodeImageFile(const std::string& path, std::vector<uint8_t>& rgba, int3
     if (source != loaded)
         SDL_FreeSurface(source);
     SDL_FreeSurface(loaded);
-    return width > 0 && height > 0 ? S_OK : E_FAIL;
+    return S_OK;
 }
 
 void CheckTextureRequirements(const RenderDevice& device, int32_t& width, int32_t& height) {
@@ -100,17 +122,20 @@ Result Texture::LoadFromFile(const RenderDevice* device, const std::string& path
     Release();
     info = ImageInfo{};
     desc = SurfaceDesc{};
+    lastError.clear();
     if (!device || path.empty())
         return E_POINTER;
     std::vector<uint8_t> pixels;
     int32_t w = 0, h = 0;
     bool alpha = false;
-    if (Result r = DecodeImageFile(path, pixels, w, h, &alpha); Failed(r))
+    if (Result r = DecodeImageFile(path, pixels, w, h, &alpha, &lastError); Failed(r))
         return r;
     SurfaceDesc d{TextureFormat::A8R8G8B8, TextureUsage::None, TexturePool::Managed, w, h};
     texture = DeviceTexture::Create(d, std::move(pixels));
-    if (!texture)
+    if (!texture) {
+        lastError = "the texture cannot be made";
         return E_OUTOFMEMORY;
+    }
     info = ImageInfo{w, h, 1, 1, alpha ? TextureFormat::A8R8G8B8 : TextureFormat::X8R8G8B8};
     ReadDesc();
     return S_OK;
@@ -124,6 +149,7 @@ Result Texture::LoadFromFileSquare(const RenderDevice* device, const std::string
         Release();
         info = ImageInfo{};
         desc = SurfaceDesc{};
+        lastError = plain.lastError;
         return r;
     }
     const int32_t wantW = plain.info.width, wantH = plain.info.height;
@@ -136,6 +162,13 @@ Result Texture::LoadFromFileSquare(const RenderDevice* device, const std::string
         w *= 2;
     if (h < side)
         h *= 2;
+    if (std::string problem = TextureSizeProblem(w, h); !problem.empty()) {
+        Release();
+        info = ImageInfo{};
+        desc = SurfaceDesc{};
+        lastError = "as a square texture, " + problem;
+        return E_INVALIDARG;
+    }
     // The image lands unscaled in the top-left corner; the rest stays transparent. The pixels decoded
     // above are reused rather than reading the file a second time.
     const std::vector<uint8_t>& src = plain.texture->Pixels();

@@ -24,10 +24,12 @@ struct ImageInfo {
     TextureFormat format = TextureFormat::Unknown;
 };
 
-// Decodes an image file (through ResolvePath) into rows of RGBA from the top. E_FAIL when the file is
-// missing or not an image this program reads; `hasAlpha` tells whether the file had an alpha channel.
+// Decodes an image file (through ResolvePath) into rows of RGBA from the top. The header is read first:
+// a size past the device's texture limit or the memory bound is refused before any pixel is decoded.
+// E_FAIL when the file is missing, not a regular file, not an image this program reads or too large,
+// with the reason in `error`; `hasAlpha` tells whether the file had an alpha channel.
 Result DecodeImageFile(const std::string& path, std::vector<uint8_t>& rgba, int32_t& width, int32_t& height,
-                       bool* hasAlpha = nullptr);
+                       bool* hasAlpha = nullptr, std::string* error = nullptr);
 
 // The size the device can hold for a request of w x h: each side clamped to 1 .. the largest texture
 // size (GL holds any other size as it is).
@@ -63,6 +65,8 @@ public:
     const ImageInfo& Info() const { return info; }
     // The real size of the texture, which may exceed the image's.
     const SurfaceDesc& Desc() const { return desc; }
+    // Why the last load from a file failed ("" after a success).
+    const std::string& LastError() const { return lastError; }
 
 private:
     void ReadDesc();
@@ -70,6 +74,7 @@ private:
     Ref<DeviceTexture> texture;
     ImageInfo info;
     SurfaceDesc desc;
+    std::string lastError;
 };
 
 } // namespace banneret

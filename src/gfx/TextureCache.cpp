@@ -1,5 +1,6 @@
 #include "gfx/TextureCache.h"
 
+#include "core/Diagnostics.h"
 #include "gfx/Texture.h"
 
 namespace banneret {
@@ -9,8 +10,13 @@ TextureCache::TextureCache(const RenderDevice* d)
 
 bool TextureCache::Load(const std::string& path, TextureRegion& out) const {
     Texture loaded;
-    if (Failed(loaded.LoadFromFileSquare(device, path)))
+    if (Failed(loaded.LoadFromFileSquare(device, path))) {
+        // Said once a path: a failed load is tried again at every use.
+        std::lock_guard lock(reportedLock);
+        if (reported.insert(path).second)
+            ReportProblem(path, 0, loaded.LastError());
         return false;
+    }
     out = TextureRegion{0, 0, loaded.Info().width, loaded.Info().height, loaded.Get()};
     return true;
 }

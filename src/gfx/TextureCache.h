@@ -1,7 +1,10 @@
 #pragma once
 // Whole image files by path, shared by everyone who draws them: loaded on first use on the calling
 // thread, or ahead of time by the background loader. Paths are kept exactly as the caller wrote
-// them. A failed load is not remembered: the next Get reads the file again.
+// them. A failed load is not remembered: the next Get reads the file again. Each file that cannot be
+// loaded is reported once, with its reason.
+#include <mutex>
+#include <set>
 #include <string>
 
 #include "data/ResourceCache.h"
@@ -34,7 +37,9 @@ private:
     bool Load(const std::string& path, TextureRegion& out) const;
 
     const RenderDevice* device;
-    ResourceCache<TextureRegion> cache; // last: its worker stops before the members above go
+    mutable std::mutex reportedLock;
+    mutable std::set<std::string> reported; // paths whose failure was reported
+    ResourceCache<TextureRegion> cache;     // last: its worker stops before the members above go
 };
 
 } // namespace banneret

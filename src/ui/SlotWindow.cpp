@@ -163,7 +163,9 @@ bool SlotWindow::Commit(int32_t slot) {
     const std::string path = paths[static_cast<size_t>(slot)];
     if (saving) {
         // The event's first steps (a stage text, say) go into the file; what a List keeps waiting
-        // behind a message runs after the file is written.
+        // behind a message runs after the file is written. A slot that cannot be written runs no event.
+        if (host.checkSaveSlot && Failed(host.checkSaveSlot(path)))
+            return false;
         if (host.runEventFile)
             host.runEventFile(SaveEventPath);
         if (!host.saveGame || Failed(host.saveGame(path)))

@@ -48,6 +48,8 @@ struct WindowHost {
     // The save slots: writes the game to a slot file, or replaces the game with the one a slot file
     // holds (the game is left as it was when the file is bad). 0 or the error.
     std::function<Result(const std::string& path)> saveGame;
+    // Whether a save to that slot can start (the save event runs only then); none: always.
+    std::function<Result(const std::string& path)> checkSaveSlot;
     std::function<Result(const std::string& path)> loadGame;
 
     // Flags and variables that menus and messages test and expand; none in tests that do not need them.

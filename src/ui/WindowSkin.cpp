@@ -1,5 +1,6 @@
 #include "ui/WindowSkin.h"
 
+#include "core/Diagnostics.h"
 #include "core/Paths.h"
 #include "data/DataFile.h"
 #include "data/XmlNode.h"
@@ -27,8 +28,10 @@ Result WindowSkin::Select(const RenderDevice* device, int32_t number) {
     if (it == images.end())
         it = images.begin();
     Texture loaded;
-    if (Result r = loaded.LoadFromFile(device, it->second); Failed(r))
+    if (Result r = loaded.LoadFromFile(device, it->second); Failed(r)) {
+        ReportProblem(it->second, 0, loaded.LastError());
         return r;
+    }
     texture.Release();
     if (Result r = texture.Adopt(loaded.Get()); Failed(r))
         return r;

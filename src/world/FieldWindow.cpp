@@ -9,6 +9,9 @@ namespace banneret {
 FieldWindow::FieldWindow(GameMode* target) : target(target) {
     draggable = false;
     hoverSound = false;
+    // Behind every window, whatever input it gets, and never closed by the player (Space).
+    stayBack = true;
+    closeNow = false;
 }
 
 Result FieldWindow::Draw(Canvas&, WindowManager&) {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
+#include "TestPaths.h"
 #include "app/CommandLine.h"
 
 namespace banneret {
@@ -49,6 +52,48 @@ TEST(CommandLine, RefusesBadInput) {
         EXPECT_FALSE(error.empty());
         EXPECT_EQ(o.dataDir, "kept"); // a failed parse changes nothing
     }
+}
+
+// Paths named on the command line are checked before the game starts: a clear "path: what is wrong"
+// and no exception, whatever lies at the path.
+TEST(CommandLine, PathsAreCheckedBeforeTheGameStarts) {
+    test::ScratchDir dir;
+    const std::string file = dir.Write("file.txt", "x").string();
+    const std::string folder = dir.Path().string();
+    struct Case {
+        AppOptions options;
+        std::string error;
+    };
+    auto with = [](auto set) {
+        AppOptions o;
+        set(o);
+        return o;
+    };
+    const Case cases[] = {
+        {with([&](AppOptions& o) { o.replay = folder; }), folder + ": is a folder, not a replay file"},
+        {with([&](AppOptions& o) { o.replay = folder + "/none.rpl"; }),
+         folder + "/none.rpl: no such replay file"},
+        {with([&](AppOptions& o) { o.shotsDir = file; }),
+         file + ": cannot be used as the screenshot folder: it is not a folder"},
+        {with([&](AppOptions& o) { o.shotsDir = file + "/below"; }),
+         file + "/below: cannot be used as the screenshot folder: Not a directory"},
+        {with([&](AppOptions& o) { o.screenshot = folder; }), folder + ": is a folder, not a file to write"},
+        {with([&](AppOptions& o) { o.dump = folder + "/none/dump.json"; }),
+         folder + "/none/dump.json: its folder " + folder + "/none does not exist"},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        EXPECT_FALSE(CheckCommandLinePaths(c.options, error)) << c.error;
+        EXPECT_EQ(error, c.error);
+    }
+    AppOptions fine;
+    fine.replay = file;
+    fine.shotsDir = folder + "/shots/new";
+    fine.screenshot = folder + "/last.png";
+    fine.dump = "dump.json";
+    std::string error;
+    EXPECT_TRUE(CheckCommandLinePaths(fine, error)) << error;
+    EXPECT_TRUE(std::filesystem::is_directory(folder + "/shots/new"));
 }
 
 } // namespace

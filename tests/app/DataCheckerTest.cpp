@@ -42,7 +42,7 @@ TEST(DataChecker, ReportsEveryPlantedFault) {
         "System/SystemMsg.xml:5: a Msg needs both \"name\" and \"str\"; this one is skipped",
         "System/SystemPlane.xml: missing",
         "System/config.xml:1: \"width\" 100 is outside 320..16384",
-        "System/config.xml:1: BGM \"vol\" 500 is outside -10000..0",
+        "System/config.xml:1: BGM \"vol\" 500 is outside -10000..0; 0 is used",
     };
     for (const std::string& want : expected) {
         bool found = std::any_of(lines.begin(), lines.end(),

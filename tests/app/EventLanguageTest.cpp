@@ -137,10 +137,12 @@ TEST_F(EventLanguage, ASubsystemBringsCommandsObjectsVerbsAndWindowTypes) {
     EXPECT_TRUE(entry("Paty", LanguageKind::Command)->available); // the battle's
     EXPECT_TRUE(entry("battle", LanguageKind::Verb)->available);
     ASSERT_TRUE(entry("AddLine", LanguageKind::Command));
-    EXPECT_FALSE(entry("AddLine", LanguageKind::Command)->available);
+    EXPECT_TRUE(entry("AddLine", LanguageKind::Command)->available); // the world map's
+    EXPECT_TRUE(entry("world", LanguageKind::Verb)->available);
+    ASSERT_TRUE(entry("Result", LanguageKind::Command));
+    EXPECT_FALSE(entry("Result", LanguageKind::Command)->available);
     ASSERT_TRUE(entry("Count", LanguageKind::Object));
     EXPECT_FALSE(entry("Count", LanguageKind::Object)->available);
-    EXPECT_FALSE(entry("world", LanguageKind::Verb)->available);
 }
 
 TEST_F(EventLanguage, TheCheckerKnowsWhatTheSubsystemsRegistered) {
@@ -153,7 +155,7 @@ TEST_F(EventLanguage, TheCheckerKnowsWhatTheSubsystemsRegistered) {
   <Beacon/>
   <Command com="signal/sideways"/>
   <AddLine name="Aldric"/>
-  <Command com="world/zoom/2"/>
+  <Result/>
   <Command com="window/show/Banners"/>
 </Event>
 )");
@@ -168,9 +170,8 @@ TEST_F(EventLanguage, TheCheckerKnowsWhatTheSubsystemsRegistered) {
                   "Event/Seam.xml:6: unknown command \"Gizmo\" is skipped",
                   "Event/Seam.xml:7: a Beacon needs an \"n\"",
                   "Event/Seam.xml:8: a signal goes up or down",
-                  "Event/Seam.xml:9: command \"AddLine\" is not available in this build and is skipped",
-                  "Event/Seam.xml:10: command \"world/zoom/2\": verb \"world\" is not available in "
-                  "this build",
+                  "Event/Seam.xml:9: an AddLine needs two houses, \"pos1\" and \"pos2\"",
+                  "Event/Seam.xml:10: command \"Result\" is not available in this build and is skipped",
                   "Event/Seam.xml:11: command \"window/show/Banners\": no window type \"Banners\"",
               }));
     // Nothing else of the shipped game is wrong.

@@ -54,6 +54,7 @@ TEST(DataChecker, CharacterSetsAndModels) {
         "Tex/Chara/Bad.xml:3: no plane \"b\" in the set; it draws nothing",
         "Tex/Chara/Bad.xml:4: action \"wait\": no earlier action \"walk\" to copy",
         "Tex/Chara/NoPlanes.xml:1: the planes of the set cannot be read",
+        "Tex/Chara/None.png: missing", // the picture itself is named too
     };
     EXPECT_EQ(lines, expected) << ::testing::PrintToString(lines);
 }

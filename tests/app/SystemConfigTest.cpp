@@ -35,6 +35,18 @@ TEST(SystemConfig, ReadsEveryKey) {
     EXPECT_TRUE(c.manageTextures);
 }
 
+// Volumes outside -10000..0 are kept inside where they are read (and reported), so nothing later
+// computes with 2^31 hundredths of a decibel.
+TEST(SystemConfig, VolumesAreClampedWhereTheyAreRead) {
+    const SystemConfig loud = ReadConfig(R"(<config><BGM vol="2147483647"/><Sound vol="500"/></config>)");
+    EXPECT_EQ(loud.bgmVolume, 0);
+    EXPECT_EQ(loud.soundVolume, 0);
+    const SystemConfig quiet =
+        ReadConfig(R"(<config><BGM vol="-2147483648"/><Sound vol="-10001"/></config>)");
+    EXPECT_EQ(quiet.bgmVolume, -10000);
+    EXPECT_EQ(quiet.soundVolume, -10000);
+}
+
 TEST(SystemConfig, ScaleRules) {
     struct Case {
         const char* xml;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -97,6 +98,24 @@ TEST(AtomicFile, FailuresAreNeverSuccess) {
     EXPECT_EQ(file.Write(nullptr, 3), E_POINTER);
     EXPECT_EQ(file.Commit(), E_FAIL); // a failed write is remembered
     EXPECT_EQ(EntryCount(dir / "Save"), 0u);
+}
+
+// A save cut short by a crash leaves its temporary file; the next start removes those of processes
+// that are gone, and nothing else.
+TEST(AtomicFile, StaleTemporaryFilesOfGoneProcessesAreRemoved) {
+    test::ScratchDir dir;
+    const std::string folder = (dir / "Save").string();
+    std::filesystem::create_directories(folder);
+    const std::string gone = ".File01.Dat.999999999.0.tmp"; // above any process id of this system
+    const std::string mine = ".File02.Dat." + std::to_string(::getpid()) + ".3.tmp";
+    for (const std::string& name : {gone, mine, std::string("File01.Dat"), std::string(".notes.tmp")})
+        dir.Write("Save/" + name, "x");
+    EXPECT_EQ(RemoveStaleTemporaryFiles(folder), 1);
+    EXPECT_FALSE(std::filesystem::exists(dir / ("Save/" + gone)));
+    EXPECT_TRUE(std::filesystem::exists(dir / ("Save/" + mine)));
+    EXPECT_TRUE(std::filesystem::exists(dir / "Save/File01.Dat"));
+    EXPECT_TRUE(std::filesystem::exists(dir / "Save/.notes.tmp"));
+    EXPECT_EQ(RemoveStaleTemporaryFiles((dir / "none").string()), 0);
 }
 
 } // namespace

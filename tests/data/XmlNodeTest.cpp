@@ -1,4 +1,5 @@
 #include "data/XmlNode.h"
+#include "data/XmlLibrary.h"
 #include "data/XmlNodeList.h"
 
 #include "LocalListener.h"
@@ -292,6 +293,52 @@ TEST(XmlNodeTest, ExternalEntitiesAndDtdsAreNotLoaded) {
     net.LoadText("<!DOCTYPE D SYSTEM '" + listener.Url("x.dtd") + "' [<!ENTITY e SYSTEM '" +
                  listener.Url("e.txt") + "'>]><D>&e;</D>");
     EXPECT_EQ(listener.Contacts(), 0);
+}
+
+// A document of some hundred kilobytes cannot hang the parser: entity references that expand past the
+// bound, and elements with more attributes than the bound, refuse the document and say why. Entities
+// and attributes within the bounds still read.
+TEST(XmlNodeTest, HostileDocumentsAreRefusedWithinTheBounds) {
+    const std::string longText(20000, 'x');
+    std::string manyRefs;
+    for (int i = 0; i < 5000; ++i)
+        manyRefs += "&e;";
+    std::string laughs = "<!DOCTYPE D [<!ENTITY l0 'hahahahahahahahahaha'>";
+    for (int i = 1; i <= 12; ++i)
+        laughs += "<!ENTITY l" + std::to_string(i) + " '" + [&] {
+            std::string ten;
+            for (int k = 0; k < 10; ++k)
+                ten += "&l" + std::to_string(i - 1) + ";";
+            return ten;
+        }() + "'>";
+    laughs += "]><D a='&l12;'/>";
+    std::string attributes = "<D";
+    for (size_t i = 0; i <= XmlLibrary::MaxAttributes; ++i)
+        attributes += " a" + std::to_string(i) + "='1'";
+    attributes += "/>";
+    const std::pair<std::string, const char*> refused[] = {
+        {"<!DOCTYPE D [<!ENTITY e '" + longText + "'>]><D a='" + manyRefs + "'/>",
+         "entity references expand"},
+        {"<!DOCTYPE D [<!ENTITY e '" + longText + "'>]><D>" + manyRefs + "</D>", "entity references expand"},
+        {laughs, ""}, // libxml2 may stop this one first, with its own words
+        {attributes, "more than 1000 attributes"},
+    };
+    for (const auto& [text, why] : refused) {
+        XmlNode doc;
+        EXPECT_TRUE(Failed(doc.LoadText(text))) << why;
+        EXPECT_FALSE(XmlNode::LastError().empty());
+        EXPECT_NE(XmlNode::LastError().find(why), std::string::npos) << XmlNode::LastError();
+    }
+    // Within the bounds: attributes in comments, quotes and declarations do not count.
+    std::string fine = "<!-- " + attributes + " --><D t='a=b=c' ";
+    for (int i = 0; i < 999; ++i)
+        fine += " a" + std::to_string(i) + "='1'";
+    fine += "><E x='&e;'/></D>";
+    XmlNode doc;
+    ASSERT_EQ(doc.LoadText("<!DOCTYPE D [<!ENTITY e 'entity text'>]>" + fine), S_OK) << XmlNode::LastError();
+    XmlNode e;
+    ASSERT_EQ(doc.SelectNode("E", e), S_OK);
+    EXPECT_EQ(e.GetAttrString("x"), "entity text");
 }
 
 TEST(XmlNodeTest, OneDocumentReadFromSeveralThreads) {

@@ -43,7 +43,7 @@ run 1-title-backdrop &&
     'd["mode"] == 2 and "TitleMenu" not in types and "Morning" in types'
 run 1-millbrook-backdrop prologue &&
   check 1-millbrook-backdrop "clicks and F1 on the backdrop leave the town menu usable" \
-    'd["waiting"] == 1 and types[0] == "SelectMsg" and types[-2:] == ["Backdrop", "Morning"] and "Money" in types'
+    'd["waiting"] == 1 and types[0] == "SelectMsg" and types[-3:] == ["Backdrop", "Morning", "none"] and "Money" in types'
 run 2-system-menu-over-message prologue &&
   check 2-system-menu-over-message "the system menu works over a waiting message, which still waits" \
     'd["window_skin"] == 1 and "sysmenu" not in types and d["waiting"] == 1 and types[0] == "SelectMsg"'

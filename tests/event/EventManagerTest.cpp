@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "EventFixture.h"
+#include "core/Diagnostics.h"
 #include "data/XmlNodeList.h"
 
 namespace banneret {
@@ -146,10 +147,20 @@ TEST_F(EventFixture, UnknownElementsAndCommentsAreSkipped) {
 }
 
 TEST_F(EventFixture, RunFile) {
-    EXPECT_EQ(events.RunFile("Event/Missing.xml"), E_FAIL);
-    dir.Write("Event/Broken.xml", "<Event><Log name='x'></Event>");
-    EXPECT_EQ(events.RunFile("Event/Broken.xml"), E_FAIL);
+    // A file that cannot be run is named with its reason, never passed over in silence.
+    CollectingSink sink;
+    {
+        ScopedDiagnosticSink scope(&sink);
+        EXPECT_EQ(events.RunFile("Event/Missing.xml"), E_FAIL);
+        dir.Write("Event/Broken.xml", "<Event><Log name='x'></Event>");
+        EXPECT_EQ(events.RunFile("Event/Broken.xml"), E_FAIL);
+    }
     EXPECT_TRUE(log.empty());
+    const std::vector<Diagnostic> problems = sink.Take();
+    ASSERT_EQ(problems.size(), 2u);
+    EXPECT_EQ(problems[0].Text(), "Event/Missing.xml: event file missing");
+    EXPECT_EQ(problems[1].Text().rfind("Event/Broken.xml: event file cannot be read: ", 0), 0u)
+        << problems[1].Text();
 
     // The root's own result does not matter.
     dir.Write("Event/False.xml", R"(<Log name="ran" result="0"/>)");
@@ -173,6 +184,36 @@ TEST_F(EventFixture, AFileThatLoadsItselfStopsAt500NestedExecutions) {
     EXPECT_EQ(events.Depth(), 0);
     // And the manager goes on working.
     EXPECT_TRUE(Run(R"(<Log name="still"/>)"));
+}
+
+// The nesting limit bounds depth, not work: files that load themselves or each other twice would run
+// 2^500 steps. One run stops at its bound of elements, names the file where it stopped, and the next
+// run starts afresh.
+TEST_F(EventFixture, FilesThatLoadEachOtherTwiceStopAtTheBoundOfOneRun) {
+    dir.Write("Event/Twice.xml",
+              R"(<Event><LoadEvent path="Event/Twice.xml"/><LoadEvent path="Event/Twice.xml"/></Event>)");
+    dir.Write("Event/A.xml",
+              R"(<Event><LoadEvent path="Event/B.xml"/><LoadEvent path="Event/B.xml"/></Event>)");
+    dir.Write("Event/B.xml", R"(<Event><Log name="b"/><LoadEvent path="Event/A.xml"/>
+<LoadEvent path="Event/A.xml"/></Event>)");
+    for (const char* file : {"Event/Twice.xml", "Event/A.xml"}) {
+        CollectingSink sink;
+        ScopedDiagnosticSink scope(&sink);
+        const int64_t before = events.Executed();
+        EXPECT_EQ(events.RunFile(file), S_OK) << file;
+        EXPECT_EQ(events.Executed() - before, EventManager::MaxRunElements) << file;
+        EXPECT_EQ(events.Depth(), 0);
+        const std::vector<Diagnostic> problems = sink.Take();
+        ASSERT_EQ(problems.size(), 1u) << file;
+        EXPECT_NE(problems[0].Text().find("went past 100000 elements"), std::string::npos);
+        EXPECT_TRUE(problems[0].path == "Event/A.xml" || problems[0].path == "Event/B.xml" ||
+                    problems[0].path == "Event/Twice.xml")
+            << problems[0].path;
+        // The next run has its own bound.
+        log.clear();
+        EXPECT_TRUE(Run(R"(<Log name="still"/>)"));
+        EXPECT_EQ(log, Names({"still"}));
+    }
 }
 
 TEST_F(EventFixture, AttributesReadVariablesThroughTheView) {

@@ -44,12 +44,14 @@ constexpr Target kTargets[] = {
     {"fuzz_control", control::FuzzOne},
     {"fuzz_replay", replay::FuzzOne},
     {"fuzz_command", command::FuzzOne},
+    {"fuzz_event", event::FuzzOne},
     {"fuzz_save", save::FuzzOne},
     {"fuzz_wave", wave::FuzzOne},
     {"fuzz_midi", midi::FuzzOne},
     {"fuzz_poly", poly::FuzzOne},
     {"fuzz_chara", chara::FuzzOne},
     {"fuzz_land", land::FuzzOne},
+    {"fuzz_image", image::FuzzOne},
 };
 
 fs::path FuzzDir() {

@@ -64,11 +64,22 @@ TEST_F(Variables, GlobalFlagNumbersComeFromTheFileAndTheFirstEntryWins) {
 }
 
 TEST_F(Variables, MissingFlagFileLeavesEveryFlagLocal) {
-    vars.Flags().LoadGlobalFlags((test::FixtureDir() / "game" / "NoSuchFlags.xml").string());
+    EXPECT_EQ(vars.Flags().LoadGlobalFlags((test::FixtureDir() / "game" / "NoSuchFlags.xml").string()),
+              S_FALSE);
     EXPECT_TRUE(vars.Flags().SetFlag("story", true));
     for (uint8_t b : vars.Persistent().globalFlags)
         EXPECT_EQ(b, 0);
     EXPECT_TRUE(vars.Flags().TestFlag("story"));
+}
+
+// A flag file that exists but cannot be read stops start-up (the caller sees the failure): played on,
+// every story flag would silently be local and never saved.
+TEST_F(Variables, ABrokenFlagFileFails) {
+    test::ScratchDir dir;
+    const std::string broken =
+        dir.Write("GlobalFlg.xml", "<Flags><Flg no='1' name='story'></Flags>").string();
+    EXPECT_EQ(vars.Flags().LoadGlobalFlags(broken), E_FAIL);
+    EXPECT_EQ(vars.Flags().LoadGlobalFlags(FlagFile()), S_OK);
 }
 
 TEST_F(Variables, LocalFlagsAreNumberedOnFirstSetOnlyAndStopAt2048) {
@@ -152,6 +163,17 @@ TEST_F(Variables, OperatorsFollowTheTable) {
             << c.before << ' ' << c.op << ' ' << c.operand;
         EXPECT_EQ(v.Scripts().GetValue("x"), c.after) << c.before << ' ' << c.op << ' ' << c.operand;
     }
+}
+
+// A text that adds itself to itself 30 times would need 16 GB: past the bound it stops growing.
+TEST_F(Variables, TextsStopGrowingAtTheirBound) {
+    ASSERT_TRUE(vars.Scripts().Apply("t", "", "0123456789abcdef"));
+    int32_t grown = 0;
+    for (int i = 0; i < 30; ++i)
+        if (vars.Scripts().Apply("t", "+", vars.Scripts().ResolveReference("=t")))
+            ++grown;
+    EXPECT_EQ(grown, 16); // 16 bytes doubled 16 times is the bound, 1 MB
+    EXPECT_EQ(vars.Scripts().ResolveReference("=t").size(), ScriptVariables::MaxTextBytes);
 }
 
 TEST_F(Variables, TextEqualityUsesTheOperandAsWritten) {

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <limits>
 #include <map>
@@ -13,9 +14,11 @@
 #include <vector>
 
 #include "TestPaths.h"
+#include "core/Crc32.h"
 #include "core/JsonWriter.h"
 #include "core/Paths.h"
 #include "game/GameVariables.h"
+#include "game/ItemLookup.h"
 #include "game/SaveFile.h"
 
 namespace banneret {
@@ -49,6 +52,14 @@ struct Bytes {
         return Raw(&m, sizeof m);
     }
 };
+
+// A 1.2 file whose bytes were changed on purpose, with its checksum made to match again: what a
+// damaged file would be if the damage had slipped past the checksum.
+std::string Resealed(std::string file) {
+    const uint32_t crc = Crc32(file.data(), file.size() - 4);
+    std::memcpy(file.data() + file.size() - 4, &crc, 4);
+    return file;
+}
 
 Pason Person(const char* name, const char* job, int32_t level) {
     Pason p = EmptyPason();
@@ -135,19 +146,22 @@ protected:
     test::ScopedGameRoot gameRoot;
 };
 
-TEST_F(SaveFileTest, AnEmptyGameIs336BytesAndTheSaveFolderIsMadeOnTheWay) {
+TEST_F(SaveFileTest, AnEmptyGameIs340BytesAndTheSaveFolderIsMadeOnTheWay) {
     GameVariables v;
     ASSERT_FALSE(fs::exists(dir / "Save"));
     ASSERT_EQ(S_OK, SaveFile::Save(v, SaveFile::SlotPath(0)));
     EXPECT_EQ(SaveFile::SlotPath(0), "Save/File00.Dat");
     EXPECT_EQ(SaveFile::SlotPath(9), "Save/File09.Dat");
     const std::string raw = Slurp(dir / "Save" / "File00.Dat");
-    ASSERT_EQ(raw.size(), 336u);
-    EXPECT_EQ(raw.substr(0, 4), std::string("\x01\x01\x00\x00", 4));
+    ASSERT_EQ(raw.size(), 340u);
+    EXPECT_EQ(raw.substr(0, 4), std::string("\x01\x02\x00\x00", 4));
+    uint32_t crc = 0;
+    std::memcpy(&crc, raw.data() + 336, 4);
+    EXPECT_EQ(crc, Crc32(raw.data(), 336)); // the checksum of every byte before it
 
     v.Roster().Members()[1] = Person("Aldric", "Squire", 1);
     ASSERT_EQ(S_OK, SaveFile::Save(v, "Save/File01.Dat"));
-    EXPECT_EQ(Slurp(dir / "Save" / "File01.Dat").size(), 336u + 256u);
+    EXPECT_EQ(Slurp(dir / "Save" / "File01.Dat").size(), 340u + 256u);
 }
 
 TEST_F(SaveFileTest, RoundTripReplacesTheRunningGame) {
@@ -224,7 +238,7 @@ TEST_F(SaveFileTest, RoundTripReplacesTheRunningGame) {
     const std::string untouched = Bytes().Text("untouched").U16(0).s;
     resaved.erase(vars + expected.size() - untouched.size(), untouched.size());
     resaved[vars] = 3;
-    EXPECT_EQ(Slurp(dir / "Save" / "File01.Dat"), resaved);
+    EXPECT_EQ(Slurp(dir / "Save" / "File01.Dat"), Resealed(resaved));
 }
 
 TEST_F(SaveFileTest, AFileWithoutAStageKeepsTheStageAndAnEmptyHiddenListClearsTheHiddenPersons) {
@@ -277,11 +291,12 @@ TEST_F(SaveFileTest, ReadsVersion10AndOlderFilesInTheLayoutOfTheirVersion) {
     EXPECT_EQ(v.Roster().Parties()[0].members[1].Name(), "Aldous");
     EXPECT_EQ(v.Roster().Members().at(2).level, 7);
 
-    // A 0.9 file is read with the 1.1 layout.
+    // A 0.9 file is read with the 1.1 layout (no checksum).
     GameVariables saved;
     FillGame(saved);
     ASSERT_EQ(S_OK, SaveFile::Save(saved, "Save/File01.Dat"));
     std::string raw = Slurp(dir / "Save" / "File01.Dat");
+    raw.resize(raw.size() - 4);
     raw[0] = 0;
     raw[1] = 9;
     Write("Save/File02.Dat", raw);
@@ -312,16 +327,16 @@ TEST_F(SaveFileTest, BadFilesLoadNothingAndLeaveTheRunningGameUntouched) {
     ASSERT_NE(itemsAt, std::string::npos);
     const size_t stockAt = itemsAt + 4 + 2 * 8;
     const size_t partiesAt = stockAt + 12 + 2 * 24;
-    const size_t membersAt = good.size() - 4 - 256 - 4 - 2 * 256;
+    const size_t membersAt = good.size() - 4 - 4 - 256 - 4 - 2 * 256;
     auto patched = [&](size_t at, const std::string& bytes) {
         std::string s = good;
         s.replace(at, bytes.size(), bytes);
-        return s;
+        return Resealed(s);
     };
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
     const std::pair<const char*, std::string> cases[] = {
-        {"version 1.2", patched(0, "\x01\x02")},
+        {"version 1.3", patched(0, "\x01\x03")},
         {"version 2.0", patched(0, std::string("\x02\x00", 2))},
         {"huge stage", patched(stageAt, Bytes().I32(0x7FFFFFF0).s)},
         {"huge variable count", patched(varsAt, Bytes().I32(0x10000000).s)},
@@ -392,6 +407,97 @@ TEST_F(SaveFileTest, ItemCountsAreClampedTextFieldsBoundedAndUnknownPersonsLeftO
     EXPECT_EQ(read.skills[0].name[15], '\0');
 }
 
+// One flipped byte anywhere, or a file whose counts, levels and items the running game cannot hold,
+// is refused with its reason; the running game stays as it was.
+TEST_F(SaveFileTest, DamagedFilesAndFilesPastTheLimitsAreRefusedWithTheirReason) {
+    GameVariables saved;
+    FillGame(saved);
+    ASSERT_EQ(S_OK, SaveFile::Save(saved, "Save/File00.Dat"));
+    const std::string good = Slurp(dir / "Save" / "File00.Dat");
+
+    GameVariables running;
+    running.Roster().AddMoney(42);
+    running.Roster().Members()[4] = Person("Wendel", "Monk", 3);
+    const std::string before = Snapshot(running);
+
+    // Every single flipped bit in the body, the checksum included.
+    for (size_t at = 4; at < good.size(); at += 7) {
+        std::string damaged = good;
+        damaged[at] = static_cast<char>(damaged[at] ^ (1 << (at % 8)));
+        Write("Save/File01.Dat", damaged);
+        std::string why;
+        ASSERT_EQ(E_FAIL, SaveFile::Load(running, "Save/File01.Dat", Ids(), {}, &why)) << at;
+        EXPECT_EQ(why, "the checksum does not match: the file is damaged") << at;
+    }
+    EXPECT_EQ(Snapshot(running), before);
+
+    struct Catalogue final : ItemLookup {
+        uint32_t ItemKeyOf(int32_t id) const override {
+            return id == 4 || id == 20 || id == 7 ? 0x10001u : 0;
+        }
+    } catalogue;
+    const SaveFile::Limits limits{2, 2, 2, 10, &catalogue};
+    std::string why;
+    ASSERT_EQ(S_OK, SaveFile::Load(running, "Save/File00.Dat", Ids(), limits, &why)) << why;
+    running.Roster().Members().erase(1);
+    const std::string loaded = Snapshot(running);
+
+    // Files made from the good one, sealed again so that the limits themselves are what refuses them.
+    GameVariables other;
+    auto saveOf = [&](const std::function<void(GameVariables&)>& change) {
+        other.Clear();
+        FillGame(other);
+        change(other);
+        EXPECT_EQ(S_OK, SaveFile::Save(other, "Save/File02.Dat"));
+        return Slurp(dir / "Save" / "File02.Dat");
+    };
+    std::string nanVariable = good;
+    const std::string goldSeen = Bytes().Text("gold_seen").U16(4).s;
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    std::memcpy(nanVariable.data() + good.find(goldSeen) + goldSeen.size(), &nan, 4);
+    nanVariable = Resealed(nanVariable);
+    const std::pair<std::string, std::string> cases[] = {
+        {saveOf([](GameVariables& v) { v.Roster().Parties().resize(3); }), "3 parties, more than 2"},
+        {saveOf([](GameVariables& v) {
+             v.Roster().Parties()[1].Append("Hedda", 0, 0);
+             v.Roster().Parties()[1].Append("Wendel", 0, 0);
+             v.Roster().Parties()[1].Append("Aldric", 0, 0);
+         }),
+         "party 1 holds 3 members, more than 2"},
+        {saveOf([](GameVariables& v) { v.Roster().Stock().Append("Hedda", 0, 0); }),
+         "the stock holds 3 members, more than 2"},
+        {saveOf([](GameVariables& v) { v.Roster().Members()[1].level = INT32_MIN; }),
+         "the person \"Aldric\" has level -2147483648"},
+        {saveOf([](GameVariables& v) { v.Roster().Members()[2].level = 11; }),
+         "the person \"Aldous\" has level 11"},
+        {saveOf([](GameVariables& v) { v.Roster().Members()[2].wep = MakeItemKey(1, 9); }),
+         "the person \"Aldous\" is equipped with an item that does not exist"},
+        {saveOf([](GameVariables& v) { v.Roster().SetItemCount(5, 1); }), "the item id 5 does not exist"},
+        {nanVariable, "the variable \"gold_seen\" is not a number"},
+        {saveOf([](GameVariables& v) { v.Roster().Stock().members[0].name[0] = '\x02'; }),
+         "the stock has a member name with control characters"},
+        {Resealed(good.substr(0, good.size() - 4) + "more" + good.substr(good.size() - 4)),
+         "4 bytes after the end of the game"},
+    };
+    for (const auto& [bytes, reason] : cases) {
+        Write("Save/File03.Dat", bytes);
+        why.clear();
+        EXPECT_EQ(E_FAIL, SaveFile::Load(running, "Save/File03.Dat", Ids(), limits, &why)) << reason;
+        EXPECT_EQ(why, reason);
+        EXPECT_EQ(Snapshot(running), loaded) << reason;
+    }
+    // Ids 0 and below are no item, with or without a catalogue.
+    for (int32_t id : {0, -3}) {
+        std::string bytes = good;
+        const size_t itemsAt = good.find(std::string("\x02\x00\x00\x00\x04\x00\x00\x00", 8));
+        std::memcpy(bytes.data() + itemsAt + 4, &id, 4);
+        Write("Save/File03.Dat", Resealed(bytes));
+        why.clear();
+        EXPECT_EQ(E_FAIL, SaveFile::Load(running, "Save/File03.Dat", Ids(), {}, &why)) << id;
+        EXPECT_EQ(why, "the item id " + std::to_string(id) + " does not exist");
+    }
+}
+
 TEST_F(SaveFileTest, AFailedWriteLeavesTheOldSlot) {
     const std::string old = "the previous save";
     const fs::path target = dir.Write("Save/File00.Dat", old);
@@ -413,6 +519,18 @@ TEST_F(SaveFileTest, AFailedWriteLeavesTheOldSlot) {
     EXPECT_EQ(Slurp(target), old);
     EXPECT_EQ(std::distance(fs::directory_iterator(dir / "Save"), fs::directory_iterator()), 1);
 
+    // A slot that is a folder: refused before anything is written, and said so.
+    fs::create_directories(dir / "Save" / "File05.Dat");
+    std::string why;
+    EXPECT_EQ(E_FAIL, SaveFile::CheckWritable("Save/File05.Dat", &why));
+    EXPECT_EQ(why, "is a folder, not a regular file; not replaced");
+    why.clear();
+    EXPECT_EQ(E_FAIL, SaveFile::Save(big, "Save/File05.Dat", &why));
+    EXPECT_EQ(why, "is a folder, not a regular file; not replaced");
+    EXPECT_EQ(S_OK, SaveFile::CheckWritable("Save/File06.Dat"));
+    EXPECT_FALSE(fs::exists(dir / "Save" / "File06.Dat")); // the check writes nothing
+    fs::remove(dir / "Save" / "File05.Dat");
+
     // A folder in the way of the slot's folder: the save fails and nothing is written.
     test::ScopedGameRoot scopedRoot((dir / "Save" / "File00.Dat").string());
     EXPECT_TRUE(Failed(SaveFile::Save(big, "Save/File00.Dat")));
@@ -426,7 +544,7 @@ TEST_F(SaveFileTest, StageLabelsOfTheSlotList) {
     v.SetStage("");
     ASSERT_EQ(S_OK, SaveFile::Save(v, "Save/File01.Dat"));
     std::string newer = Slurp(dir / "Save" / "File00.Dat");
-    newer[1] = 2;
+    newer[1] = 3;
     Write("Save/File02.Dat", newer);
     Write("Save/File03.Dat", Bytes().U8(1).U8(1).U16(0).Zeros(296).I32(20).Raw("Cut\0off", 7).Zeros(13).s);
 

@@ -2,6 +2,7 @@
 
 #include "ImageFiles.h"
 #include "TestPaths.h"
+#include "core/Diagnostics.h"
 #include "core/Paths.h"
 #include "data/XmlNode.h"
 #include "gfx/GraphicsDevice.h"
@@ -58,6 +59,26 @@ TEST_F(PlaneListTest, ReadsPlanesWithTheirFileTexture) {
     TextureRegion r = regions.Find("cursor");
     EXPECT_EQ((std::array{r.x, r.y, r.w, r.h}), (std::array{0, 0, 32, 16}));
     EXPECT_EQ(r.texture, cursor.texture);
+}
+
+// Positions and sizes near the integer limits are cut where they are read (and reported), so that
+// x + w cannot overflow anywhere later.
+TEST_F(PlaneListTest, CoordinatesNearTheIntegerLimitsAreCut) {
+    dir.Write("System/Huge.xml", R"(<Planes><File path="Tex/a.png">
+        <Plane name="far" x="2147483647" y="-2147483648" w="2147483647" h="5" px="-2147483648" py="1"/>
+        </File></Planes>)");
+    CollectingSink sink;
+    PlaneList planes;
+    {
+        ScopedDiagnosticSink scope(&sink);
+        ASSERT_EQ(planes.LoadFile(sources, "System/Huge.xml", false), S_OK);
+    }
+    const PlaneDef far = planes.Find("far");
+    constexpr int32_t m = 1 << 20;
+    EXPECT_EQ((std::array{far.x, far.y, far.w, far.h, far.px, far.py}), (std::array{m, -m, m, 5, -m, 1}));
+    const std::vector<Diagnostic> problems = sink.Take();
+    ASSERT_EQ(problems.size(), 4u);
+    EXPECT_EQ(problems[0].Text(), "System/Huge.xml:2: the plane \"far\" has x = 2147483647; cut to 1048576");
 }
 
 TEST_F(PlaneListTest, ALoadMustAddNewNames) {

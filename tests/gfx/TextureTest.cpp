@@ -3,10 +3,17 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <sys/stat.h>
+
+#include <filesystem>
+
 #include "ImageFiles.h"
 #include "TestPaths.h"
+#include "core/Diagnostics.h"
 #include "core/Paths.h"
+#include "gfx/DeviceTexture.h"
 #include "gfx/GraphicsDevice.h"
+#include "gfx/ImageLimits.h"
 #include "gfx/Texture.h"
 #include "gfx/TextureCache.h"
 #include "gfx/TextureFormatRule.h"
@@ -184,6 +191,74 @@ TEST_F(TextureTest, BlankTextures) {
     EXPECT_EQ(t.CreateBlank(nullptr, 10, 10), E_POINTER);
 }
 
+// Pictures whose headers claim more than the device holds are refused from their header, before any
+// pixel is decoded, and every refusal says why. The inputs are the stored fuzz regressions.
+TEST_F(TextureTest, PictureHeadersAreCheckedBeforeDecoding) {
+    const std::filesystem::path stored = test::SourceDir() / "fuzz/regressions/fuzz_image";
+    struct Case {
+        const char* file;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"header_claims_30000x30000.png", "30000 x 30000 pixels: wider than the largest texture"},
+        {"header_claims_100000x100000.png", "100000 x 100000 pixels: wider"},
+        {"header_claims_33554432_wide.png", "33554432 x 1 pixels: wider"},
+        {"header_claims_zero_height.png", "PNG header gives a size of 16 x 0"},
+        {"cut_inside_ihdr.png", "PNG header cut short"},
+        {"cut_inside_idat.png", "not a readable PNG picture"},
+        {"bmp_claims_60000_wide.bmp", "60000 x 2 pixels: wider"},
+        {"bmp_height_int_min.bmp", "2 x 2147483648 pixels: taller"},
+        {"jpeg_frame_claims_65535_square.jpg", "65535 x 65535 pixels: wider"},
+        {"jpeg_without_frame.jpg", "JPEG without a frame header"},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::copy_file(stored / c.file, dir / "Tex" / c.file);
+        Texture t;
+        EXPECT_EQ(t.LoadFromFile(&device, std::string("Tex/") + c.file), E_FAIL) << c.file;
+        EXPECT_NE(t.LastError().find(c.why), std::string::npos) << c.file << ": " << t.LastError();
+        EXPECT_TRUE(t.Empty());
+    }
+    // Under the side limit, over the memory bound.
+    SetMaxTextureSide(65536);
+    std::filesystem::copy_file(stored / "header_claims_30000x30000.png", dir / "Tex/big.png");
+    Texture t;
+    EXPECT_EQ(t.LoadFromFile(&device, "Tex/big.png"), E_FAIL);
+    EXPECT_EQ(t.LastError(), "30000 x 30000 pixels: more than 256 MB");
+    SetMaxTextureSide(0);
+
+    // Not a file: a folder, and a FIFO that nobody writes (the load must not wait for a writer).
+    std::filesystem::create_directories(dir / "Tex/folder.png");
+    ASSERT_EQ(::mkfifo((dir / "Tex/fifo.png").c_str(), 0600), 0);
+    for (auto [file, why] :
+         {std::pair{"Tex/folder.png", "is a folder, not a file"},
+          std::pair{"Tex/fifo.png", "is not a regular file"}, std::pair{"Tex/none.png", "missing"}}) {
+        EXPECT_EQ(t.LoadFromFile(&device, file), E_FAIL) << file;
+        EXPECT_EQ(t.LastError(), why) << file;
+    }
+}
+
+// No texture of a size the device cannot hold is ever made, whoever asks: a blank window surface as
+// wide as a text of millions of characters is refused, not handed to the driver.
+TEST_F(TextureTest, SizesPastTheDeviceAreRefused) {
+    for (auto [w, h] :
+         {std::pair{33554432, 16}, {16, 33554432}, {16385, 1}, {16384, 16384}, {2147483647, 2}}) {
+        EXPECT_FALSE(DeviceTexture::Create(
+            SurfaceDesc{TextureFormat::A8R8G8B8, TextureUsage::None, TexturePool::Managed, w, h}))
+            << w << "x" << h;
+        Texture t;
+        EXPECT_EQ(t.CreateBlank(&device, w, h), E_INVALIDARG) << w << "x" << h;
+        EXPECT_TRUE(t.Empty());
+    }
+    EXPECT_EQ(TextureSizeProblem(8192, 8192), ""); // the largest square within the memory bound
+    EXPECT_NE(TextureSizeProblem(8192, 8193), "");
+    // A square-only device pads a tall image to a square past the bound.
+    SquareTextures();
+    ASSERT_TRUE(test::WriteImage(dir / "Tex/tall.png", 1, 9000, [](int, int) { return 0xFFFFFFFFu; }));
+    Texture t;
+    EXPECT_EQ(t.LoadFromFileSquare(&device, "Tex/tall.png"), E_INVALIDARG);
+    EXPECT_EQ(t.LastError(), "as a square texture, 9000 x 9000 pixels: more than 256 MB");
+}
+
 TEST_F(TextureTest, AdoptAndSurface) {
     Texture source, other;
     Ref<DeviceTexture> surface;
@@ -233,9 +308,16 @@ TEST_F(TextureTest, CacheSharesAndRetries) {
     TextureCache cache(&device);
     EXPECT_TRUE(cache.Get("").Empty());
     EXPECT_EQ(cache.LoadCount(), 0); // an empty path touches nothing
-    EXPECT_TRUE(cache.Get("Tex/late.png").Empty());
-    EXPECT_TRUE(cache.Get("Tex/late.png").Empty());
-    EXPECT_EQ(cache.LoadCount(), 2); // a missing file is tried every time
+    CollectingSink sink;
+    {
+        ScopedDiagnosticSink scope(&sink);
+        EXPECT_TRUE(cache.Get("Tex/late.png").Empty());
+        EXPECT_TRUE(cache.Get("Tex/late.png").Empty());
+    }
+    EXPECT_EQ(cache.LoadCount(), 2); // a missing file is tried every time, and reported once
+    const std::vector<Diagnostic> problems = sink.Take();
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_EQ(problems[0].Text(), "Tex/late.png: missing");
     ASSERT_TRUE(test::WriteImage(dir / "Tex/late.png", 2, 2, [](int, int) { return 0xFFFFFFFFu; }));
     TextureRegion late = cache.Get("Tex/late.png");
     ASSERT_FALSE(late.Empty());

@@ -7,6 +7,7 @@
 #include "core/Paths.h"
 #include "gfx/DisplayAdapter.h"
 #include "gfx/GraphicsDevice.h"
+#include "gfx/ImageLimits.h"
 #include "gfx/Texture.h"
 #include "gfx/TextureCache.h"
 #include "gfx/TextureFormatRule.h"
@@ -148,6 +149,19 @@ TEST_F(TextureDrawTest, RenderTargetsHoldWhatWasDrawnIntoThem) {
     ASSERT_TRUE(test::WriteImage(dir / "Tex/p.png", 2, 2, [](int, int) { return 0xFFFFFFFFu; }));
     ASSERT_EQ(plain.LoadFromFile(&device, "Tex/p.png"), S_OK);
     EXPECT_EQ(device.SetRenderTarget(plain.Get().Get()), E_INVALIDARG);
+}
+
+// The context states its own largest texture, and a size past it (a window as wide as a text of
+// millions of characters) is refused before GL sees it; the device goes on drawing.
+TEST_F(TextureDrawTest, SizesPastTheContextAreRefusedBeforeGL) {
+    EXPECT_EQ(MaxTextureSide(), device.Caps().maxTextureSize);
+    for (auto [w, h] : {std::pair{33554432, 16}, {16, 33554432}, {device.Caps().maxTextureSize + 1, 1}}) {
+        Texture t;
+        EXPECT_EQ(t.CreateBlank(&device, w, h), E_INVALIDARG) << w << "x" << h;
+    }
+    Texture fine;
+    ASSERT_EQ(fine.CreateBlank(&device, 64, 32), S_OK);
+    EXPECT_TRUE(fine.Get()->HasGLObject());
 }
 
 } // namespace

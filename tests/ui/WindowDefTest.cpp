@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "TestPaths.h"
+#include "core/Diagnostics.h"
 #include "data/XmlNode.h"
+#include "gfx/ImageLimits.h"
 #include "ui/WindowDef.h"
 #include "ui/WindowSkin.h"
 
@@ -36,6 +38,26 @@ TEST(WindowDefTest, PlaneLookupsFollowTheBaseChainAndLaterNamesGiveNoBase) {
     EXPECT_EQ(defs.at("Mid")->base->planes.size(), 2u); // the plane without a name is skipped
     // The element stays for the window types' own attributes.
     EXPECT_EQ(defs.at("Late")->node.GetAttrInt("w"), 20);
+}
+
+// A window becomes a texture of its size: a size the device cannot hold is cut where it is read.
+TEST(WindowDefTest, SizesPastTheDeviceAreCutWhereTheyAreRead) {
+    XmlNode root;
+    ASSERT_EQ(root.LoadText(R"(<Windows><Window name="Wide" w="33554432" h="-4">
+        <Plane name="p" x="2147483647" y="0" w="2147483647" h="1"/></Window></Windows>)"),
+              S_OK);
+    WindowDef::Map defs;
+    CollectingSink sink;
+    {
+        ScopedDiagnosticSink scope(&sink);
+        WindowDef::ReadAll(root, defs);
+    }
+    EXPECT_EQ(defs.at("Wide")->w, MaxTextureSide());
+    EXPECT_EQ(defs.at("Wide")->h, 0);
+    Rect r;
+    ASSERT_TRUE(defs.at("Wide")->FindPlane("p", r));
+    EXPECT_EQ(r, Rect::FromXYWH(1 << 20, 0, 1 << 20, 1));
+    EXPECT_EQ(sink.Take().size(), 3u); // the window's size, the plane's x and w
 }
 
 TEST(WindowDefTest, MissingFileFails) {
