@@ -255,6 +255,18 @@ PY
 else
   fail "first battle replay: rc=$rc $(cat "$WORK/err11")"
 fi
+# The field's own menu leads back to Millbrook in the middle of the battle.
+{ grep -v ' quit$' "$GAME_DIR/Replay/first-battle.txt"
+  echo "15000 lclick 124 52"
+  echo "15600 quit"; } >"$WORK/leave.txt"
+"$GAME_BIN" --data "$GAME_DIR" --instance-dir "$WORK/i12" --fixed-step --seed 1 --replay "$WORK/leave.txt" \
+  --frames 100000 --dump "$WORK/leave.json" 2>"$WORK/err12"
+/usr/bin/python3 - "$WORK/leave.json" <<'PY' && pass "the battle is left for the Millbrook menu" || fail "leaving the battle: $(cat "$WORK/err12")"
+import json, sys
+d = json.load(open(sys.argv[1]))
+types = [w["type"] for w in d["windows"]]
+sys.exit(0 if d["mode"] == -1 and "Millbrook" in types and d["battle"]["units"] == [] else 1)
+PY
 
 # 5d. The battle simulator on the first battle: a winner for every seed, and the same lines (apart from
 #     the wall-clock time) from a second run with the same seeds.
