@@ -194,12 +194,7 @@ void WriteSides(JsonWriter& json, const std::map<std::string, SideRecord>& sides
     for (const auto& [name, record] : sides) {
         json.Key(name);
         json.BeginObject();
-        json.Key("alive");
-        json.Int(record.alive);
-        json.Key("total");
-        json.Int(record.total);
-        json.Key("defeated");
-        json.Int(record.defeated);
+        record.WriteCounts(json);
         json.EndObject();
     }
     json.EndObject();

@@ -536,12 +536,7 @@ void BattleField::WriteDump(JsonWriter& json) const {
     for (const auto& [name, record] : sides) {
         json.Key(name);
         json.BeginObject();
-        json.Key("alive");
-        json.Int(record.alive);
-        json.Key("total");
-        json.Int(record.total);
-        json.Key("defeated");
-        json.Int(record.defeated);
+        record.WriteCounts(json);
         json.Key("money");
         json.Int(record.money);
         json.EndObject();

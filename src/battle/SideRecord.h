@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "core/JsonWriter.h"
+
 namespace banneret {
 
 struct SideRecord {
@@ -12,6 +14,16 @@ struct SideRecord {
     int32_t total = 0;
     int32_t defeated = 0;
     int32_t money = 0; // counted per fallen unit, saturated
+
+    // Writes "alive", "total" and "defeated" into the open JSON object.
+    void WriteCounts(JsonWriter& json) const {
+        json.Key("alive");
+        json.Int(alive);
+        json.Key("total");
+        json.Int(total);
+        json.Key("defeated");
+        json.Int(defeated);
+    }
 };
 
 } // namespace banneret

@@ -23,4 +23,15 @@ void EventCheck::CheckNameList(const XmlNode& at, const char* attribute,
             Report(at, what + " \"" + std::string(name) + "\" is not registered");
 }
 
+void EventCheck::CheckMembers(const XmlNode& element) {
+    XmlNodeList members;
+    if (Failed(members.SelectNodes(element, "Member")))
+        return;
+    for (int32_t i = 0; i < members.Count(); ++i) {
+        const XmlNode member = members.Item(i);
+        CheckNameList(member, "pason", &EventCheck::HasPerson, "person");
+        CheckNameList(member, "job", &EventCheck::HasJob, "job");
+    }
+}
+
 } // namespace banneret

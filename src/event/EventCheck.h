@@ -38,6 +38,8 @@ public:
     // `what` names the kind in the message.
     void CheckNameList(const XmlNode& at, const char* attribute, bool (EventCheck::*known)(std::string_view),
                        const std::string& what);
+    // The "Member" children of the element name registered persons ("pason") and jobs ("job").
+    void CheckMembers(const XmlNode& element);
 };
 
 } // namespace banneret

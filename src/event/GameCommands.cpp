@@ -122,16 +122,7 @@ private:
 
 public:
     // The "Member" children name persons and jobs; they and the "Get" children are not commands.
-    void Check(const XmlNode& element, EventCheck& check) const override {
-        XmlNodeList members;
-        if (Failed(members.SelectNodes(element, "Member")))
-            return;
-        for (int32_t i = 0; i < members.Count(); ++i) {
-            const XmlNode member = members.Item(i);
-            check.CheckNameList(member, "pason", &EventCheck::HasPerson, "person");
-            check.CheckNameList(member, "job", &EventCheck::HasJob, "job");
-        }
-    }
+    void Check(const XmlNode& element, EventCheck& check) const override { check.CheckMembers(element); }
 };
 
 // --- "Mode" -----------------------------------------------------------------------------------------
