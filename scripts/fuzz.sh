@@ -50,7 +50,8 @@ run_target() {
         -artifact_prefix="$crashes/")
     [ -f "fuzz/dict/$target.dict" ] && options+=(-dict="fuzz/dict/$target.dict")
     # shellcheck disable=SC2086
-    "$BUILD/fuzz/$target" "${options[@]}" ${FUZZ_ARGS:-} "${dirs[@]}" >"$log" 2>&1
+    LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/fuzz/lsan.supp:print_suppressions=0} \
+        "$BUILD/fuzz/$target" "${options[@]}" ${FUZZ_ARGS:-} "${dirs[@]}" >"$log" 2>&1
     local rc=$?
     local last runs rate
     last=$(grep -E '^#[0-9]+' "$log" | tail -n 1)

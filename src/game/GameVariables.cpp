@@ -253,11 +253,12 @@ void GameVariables::WriteDump(JsonWriter& json) const {
     // The persons owned and in no party, by name.
     json.Key("reserve");
     json.BeginArray();
-    for (const auto& [id, p] : roster.Members()) {
+    for (const auto& member : roster.Members()) {
+        const std::string name = member.second.Name();
         const bool inParty = std::any_of(roster.Parties().begin(), roster.Parties().end(),
-                                         [&](const Paty& paty) { return paty.IndexOf(p.Name()) >= 0; });
+                                         [&](const Paty& paty) { return paty.IndexOf(name) >= 0; });
         if (!inParty)
-            json.String(p.Name());
+            json.String(name);
     }
     json.EndArray();
 }
