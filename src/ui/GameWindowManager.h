@@ -88,9 +88,6 @@ public:
     int32_t CursorY() const { return cursorY; }
     // A window that sees every mouse message before the others.
     void AddInputWindow(BaseWindow* window);
-    // The field window behind all windows that passes input to the world view or the battle arrives
-    // with the world and battle views; until then no window is opened.
-    void OpenFieldWindow(int32_t mode) { (void)mode; }
     bool IsWaiting(const BaseWindow* window) const;
     // A close request to the front-most shown window that closes at once and does not wait; false
     // when there is none.
