@@ -37,9 +37,10 @@ void Subsystems::RegisterEvents(EventManager& manager) {
     // roads, houses and travel ("AddLine", "House", "world", and "Rnd" with the arrival roll) and
     // the minimap window ("LandMap"); the battle's ("Paty", "Move", "Bat", "battle" and its "param"
     // values).
-    RegisterLandEvents(manager, *this);
+    windowTypes.clear();
+    windowTypes.push_back(RegisterLandEvents(manager, *this));
     RegisterWorldEvents(manager, world);
-    RegisterLandMapWindow(*this, world, &manager);
+    windowTypes.push_back(RegisterLandMapWindow(*this, world, &manager));
     RegisterBattleEvents(manager, battle);
 }
 

@@ -23,6 +23,8 @@ struct Subsystems final : LandAccess {
     MenuMode menus;
     EventManager* events = nullptr;    // set by RegisterEvents: its context names the mode and camera
     const InputState* input = nullptr; // the application's mouse record (its pick)
+    // The window types served over these subsystems; declared last, so they go first.
+    std::vector<WindowTypeScope> windowTypes;
 
     // Makes both lands ready (they answer queries and open files without a drawing device) and
     // hands them what they reach outside themselves.

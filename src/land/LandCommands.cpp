@@ -137,15 +137,15 @@ void SetCameraBounds(GraphicsDevice& camera, const Land& land) {
     camera.SetBounds(a.x0, a.y0, a.x1, a.y1);
 }
 
-void RegisterLandEvents(EventManager& events, LandAccess& access) {
+WindowTypeScope RegisterLandEvents(EventManager& events, LandAccess& access) {
     events.Register(std::make_unique<LandCommand>(access));
     events.Register(std::make_unique<PolyCommand>(access));
     events.RegisterVerb("landedit", {[&access](const CommandTokens& tokens, EventContext&) {
                                          return LandEditVerb(access, tokens);
                                      },
                                      CheckLandEditVerb});
-    RegisterWindowType(InfomationWindow::Type,
-                       [&access] { return Ref<BaseWindow>(MakeRef<InfomationWindow>(access)); });
+    return WindowTypeScope(InfomationWindow::Type,
+                           [&access] { return Ref<BaseWindow>(MakeRef<InfomationWindow>(access)); });
 }
 
 } // namespace banneret

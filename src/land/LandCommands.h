@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/Math.h"
+#include "ui/WindowTypeRegistry.h"
 
 namespace banneret {
 
@@ -33,8 +34,8 @@ public:
 // Keeps the camera target over the land's walkable rectangle.
 void SetCameraBounds(GraphicsDevice& camera, const Land& land);
 
-// Registers "Land", "Poly", "landedit" and the window type "Infomation". `access` must outlive the manager's
-// use of them.
-void RegisterLandEvents(EventManager& events, LandAccess& access);
+// Registers "Land", "Poly" and "landedit"; `access` must outlive the manager's use of them. The window
+// type "Infomation" is served while the returned scope lives: keep it beside `access`.
+[[nodiscard]] WindowTypeScope RegisterLandEvents(EventManager& events, LandAccess& access);
 
 } // namespace banneret

@@ -253,34 +253,10 @@ bool LandMapWindow::OnMouse(WindowManager& manager, InputState& input) {
     return BaseWindow::OnMouse(manager, input);
 }
 
-namespace {
-
-// The subsystems the factory builds minimaps over: the last registered that still lives. (The data
-// checker registers a set of its own for a while.)
-struct Binding {
-    LandAccess* lands;
-    WorldView* world;
-    EventManager* events;
-};
-std::vector<Binding>& Bindings() {
-    static std::vector<Binding> bindings;
-    return bindings;
-}
-
-} // namespace
-
-void RegisterLandMapWindow(LandAccess& lands, WorldView& world, EventManager* events) {
-    Bindings().push_back({&lands, &world, events});
-    RegisterWindowType(LandMapWindow::Type, []() -> Ref<BaseWindow> {
-        if (Bindings().empty())
-            return {};
-        const Binding& b = Bindings().back();
-        return MakeRef<LandMapWindow>(*b.lands, *b.world, b.events);
+WindowTypeScope RegisterLandMapWindow(LandAccess& lands, WorldView& world, EventManager* events) {
+    return WindowTypeScope(LandMapWindow::Type, [&lands, &world, events]() -> Ref<BaseWindow> {
+        return MakeRef<LandMapWindow>(lands, world, events);
     });
-}
-
-void ForgetLandMapWindow(const WorldView& world) {
-    std::erase_if(Bindings(), [&](const Binding& b) { return b.world == &world; });
 }
 
 } // namespace banneret

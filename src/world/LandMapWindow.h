@@ -12,6 +12,7 @@
 
 #include "gfx/Canvas.h"
 #include "ui/BaseWindow.h"
+#include "ui/WindowTypeRegistry.h"
 
 namespace banneret {
 
@@ -37,6 +38,7 @@ public:
     const Rect& MapRect() const { return mapRect; }
     // Map pixels per world unit (1 while no land picture can be drawn).
     float Scale() const { return scale; }
+    const WorldView& World() const { return world; }
     // Screen point of a world point, and back, with the window where it is now.
     glm::vec2 ToScreen(float wx, float wy) const;
     glm::vec2 ToWorld(float px, float py) const;
@@ -57,10 +59,9 @@ private:
     float scale = 1.0f;
 };
 
-// Registers the window type "LandMap" over these subsystems; the windows it makes must not outlive
-// them. The world view forgets its registration when it goes; the type then makes minimaps over the
-// subsystems registered before (or none).
-void RegisterLandMapWindow(LandAccess& lands, WorldView& world, EventManager* events);
-void ForgetLandMapWindow(const WorldView& world);
+// The window type "LandMap" over these subsystems, served while the returned scope lives: keep it
+// beside them (the windows it makes must not outlive them).
+[[nodiscard]] WindowTypeScope RegisterLandMapWindow(LandAccess& lands, WorldView& world,
+                                                    EventManager* events);
 
 } // namespace banneret

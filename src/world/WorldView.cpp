@@ -31,10 +31,6 @@ constexpr float RoadLift = 0.5f; // roads lie just above the ground
 
 } // namespace
 
-WorldView::~WorldView() {
-    ForgetLandMapWindow(*this);
-}
-
 void WorldView::ReadSection(const XmlNode& section) {
     const float s = section.GetAttrFloat("speed");
     if (s > 0)

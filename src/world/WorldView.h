@@ -48,7 +48,6 @@ public:
     static constexpr float WheelFraction = 0.2f; // of the zoom range per wheel step
 
     WorldView() = default;
-    ~WorldView() override;
     WorldView(const WorldView&) = delete;
     WorldView& operator=(const WorldView&) = delete;
 

@@ -37,7 +37,7 @@ protected:
     void SetUp() override {
         lands.world.Initialise(nullptr);
         lands.battle.Initialise(nullptr);
-        RegisterLandEvents(events, lands);
+        infomation = RegisterLandEvents(events, lands);
     }
     bool Run(const std::string& xml) {
         XmlNode element;
@@ -48,6 +48,7 @@ protected:
 
     Lands lands;
     EventManager events;
+    WindowTypeScope infomation;
 };
 
 TEST_F(LandCommandsTest, LandOpensBoundsAndLooks) {

@@ -1,6 +1,7 @@
 // The minimap's layout, its mapping between the land and the screen, and its clicks, without a GL
 // context.
 #include <gtest/gtest.h>
+#include <optional>
 
 #include "data/XmlNode.h"
 #include "gfx/GraphicsDevice.h"
@@ -120,16 +121,23 @@ TEST_F(LandMapTest, WithoutAMapRectangleThereIsNoMap) {
 }
 
 TEST_F(LandMapTest, TheTypeMakesMinimapsOnlyOverSubsystemsThatLive) {
-    RegisterLandMapWindow(lands, lands.world, nullptr);
+    std::optional<WindowTypeScope> first(RegisterLandMapWindow(lands, lands.world, nullptr));
+    Ref<BaseWindow> made;
     {
         // A second set registered for a while (as the data checker does), then gone.
         WorldView passing;
-        RegisterLandMapWindow(lands, passing, nullptr);
-        EXPECT_TRUE(CreateWindowByType(LandMapWindow::Type));
+        WindowTypeScope second = RegisterLandMapWindow(lands, passing, nullptr);
+        made = CreateWindowByType(LandMapWindow::Type);
+        ASSERT_TRUE(made);
+        EXPECT_EQ(&static_cast<LandMapWindow&>(*made).World(), &passing);
     }
-    EXPECT_TRUE(CreateWindowByType(LandMapWindow::Type)) << "the first set still lives";
-    ForgetLandMapWindow(lands.world);
+    made = CreateWindowByType(LandMapWindow::Type);
+    ASSERT_TRUE(made) << "the first set still lives";
+    EXPECT_EQ(&static_cast<LandMapWindow&>(*made).World(), &lands.world);
+    EXPECT_TRUE(IsWindowType(LandMapWindow::Type));
+    first.reset();
     EXPECT_FALSE(CreateWindowByType(LandMapWindow::Type));
+    EXPECT_FALSE(IsWindowType(LandMapWindow::Type));
 }
 
 } // namespace
