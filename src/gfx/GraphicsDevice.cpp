@@ -79,7 +79,7 @@ void GraphicsDevice::SetTarget(float x, float y, float z) {
     if (!IsFinite(glm::vec3(x, y, z)))
         return;
     moveTarget = glm::vec3(x, y, z);
-    bool bounded = bounds[2] > bounds[0] && bounds[3] > bounds[1];
+    bool bounded = Bounded();
     bool inside = x >= bounds[0] && x < bounds[2] && y >= bounds[1] && y < bounds[3];
     if (bounded && !inside) {
         if (x < bounds[0] + 1)
@@ -92,6 +92,56 @@ void GraphicsDevice::SetTarget(float x, float y, float z) {
             y = bounds[3] - 1;
     }
     SetTargetPlain(x, y, z);
+    HoldView();
+}
+
+void GraphicsDevice::HoldViewInBounds(bool on) {
+    holdView = on;
+    HoldView();
+}
+
+void GraphicsDevice::HoldView() {
+    if (!holdView || !Bounded())
+        return;
+    const glm::vec2 held = ViewHeldInside(target.x, target.y);
+    if (held.x != target.x || held.y != target.y)
+        SetTargetPlain(held.x, held.y, target.z);
+}
+
+glm::vec2 GraphicsDevice::ViewHeldInside(float x, float y) const {
+    const Viewport& v = GetViewport();
+    if (v.width == 0 || v.height == 0)
+        return {x, y};
+    // Where the screen's edges meet the ground at the target's height, relative to the target (the
+    // same wherever the target is): the near corners, the ends of the middle row and the middle of the
+    // far edge. The far corners spread widest under the tilt; holding them in would keep the target
+    // far from the sides, so a sliver past the side may show up there. A point above the horizon
+    // meets no ground in front of the eye and is left out.
+    const glm::vec3 forward = target - eye;
+    const float reach = 8.0f * distance;
+    float lo[2] = {0, 0}, hi[2] = {0, 0};
+    const float w = static_cast<float>(v.width), h = static_cast<float>(v.height);
+    for (const glm::vec2 corner :
+         {glm::vec2(w / 2, 0), glm::vec2(0, h / 2), glm::vec2(w, h / 2), glm::vec2(0, h), glm::vec2(w, h)}) {
+        const glm::vec3 p =
+            ScreenToGround(static_cast<float>(v.x) + corner.x, static_cast<float>(v.y) + corner.y, target.z);
+        const glm::vec3 offset = p - target;
+        if (!IsFinite(offset) || glm::dot(p - eye, forward) <= 0 || glm::length(offset) > reach)
+            continue;
+        for (int i = 0; i < 2; ++i) {
+            lo[i] = std::min(lo[i], offset[i]);
+            hi[i] = std::max(hi[i], offset[i]);
+        }
+    }
+    float at[2] = {x, y};
+    for (int i = 0; i < 2; ++i) {
+        const float b0 = bounds[i], b1 = bounds[i + 2];
+        if (hi[i] - lo[i] >= b1 - b0)
+            at[i] = (b0 + b1) / 2 - (lo[i] + hi[i]) / 2;
+        else
+            at[i] = std::clamp(at[i], b0 - lo[i], b1 - hi[i]);
+    }
+    return {at[0], at[1]};
 }
 
 void GraphicsDevice::MoveTarget(float dx, float dy, float dz) {
@@ -194,6 +244,7 @@ void GraphicsDevice::SetBounds(float x0, float y0, float x1, float y1) {
     bounds[1] = y0;
     bounds[2] = x1;
     bounds[3] = y1;
+    HoldView();
 }
 
 void GraphicsDevice::Update(double now) {
@@ -221,7 +272,10 @@ void GraphicsDevice::Update(double now) {
                        Step(target.y, moveTarget.y, elapsed, moveRemaining),
                        Step(target.z, moveTarget.z, elapsed, moveRemaining));
         moveRemaining -= elapsed;
+        camera = true;
     }
+    if (camera)
+        HoldView();
     lastUpdate = now;
 }
 

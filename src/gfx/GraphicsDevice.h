@@ -63,6 +63,10 @@ public:
     // The rectangle the target is kept in: x0 <= x < x1, y0 <= y < y1. An empty rectangle keeps
     // nothing (there is no land yet).
     void SetBounds(float x0, float y0, float x1, float y1);
+    // With `on`, the target is also kept where the whole screen shows ground inside the bounds (a view
+    // wider or deeper than the rectangle is centred on it), so nothing past the land's edge is seen.
+    void HoldViewInBounds(bool on);
+    bool HoldsViewInBounds() const { return holdView; }
     // One animation step when at least 20 ms of game time passed since the last one.
     void Update(double now);
 
@@ -78,6 +82,10 @@ public:
 
 private:
     void CameraFromViewport();
+    bool Bounded() const { return bounds[2] > bounds[0] && bounds[3] > bounds[1]; }
+    // (x, y) moved so the screen's ground stays inside the bounds.
+    glm::vec2 ViewHeldInside(float x, float y) const;
+    void HoldView();
 
     DisplaySettings display;
     float baseScale = 1.0f;
@@ -99,6 +107,7 @@ private:
     float shakeAmplitude = 0.0f;
     double shakeRemaining = 0.0, shakeStart = 0.0;
     float bounds[4] = {0, 0, 0, 0};
+    bool holdView = false;
 };
 
 } // namespace banneret

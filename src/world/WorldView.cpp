@@ -105,6 +105,8 @@ Result WorldView::ChangeLand(const std::string& path) {
 }
 
 void WorldView::Leave() {
+    if (GraphicsDevice* camera = Camera())
+        camera->HoldViewInBounds(false);
     arrivalRoll = NoRoll;
     const EventContext* c = events ? &events->Context() : nullptr;
     lastUpdate = c && c->clock ? c->clock->Now() : lastUpdate;
@@ -117,8 +119,10 @@ void WorldView::Leave() {
 void WorldView::Enter(int32_t mode) {
     if (mode != 0)
         return;
-    if (GraphicsDevice* camera = Camera())
+    if (GraphicsDevice* camera = Camera()) {
+        camera->HoldViewInBounds(true);
         camera->SetTarget(markerPos.x, markerPos.y, 0.0f);
+    }
     land.ClearObjects();
     if (const House* house = FindHouse(location))
         markerPos = house->position;

@@ -149,13 +149,13 @@ def stands_out(img, box, around):
     return sum(abs(x - y) for x, y in zip(a, b)) > 30
 
 checks = [
-    greenish(world, (450, 400, 550, 500)),                           # open grass
-    stands_out(world, (390, 280, 408, 298), (450, 400, 550, 500)),   # Millbrook's icon
-    stands_out(world, (588, 208, 606, 226), (450, 400, 550, 500)),   # Ashford's icon
-    stands_out(world, (490, 255, 510, 268), (450, 400, 550, 500)),   # the road half way
+    greenish(world, (250, 470, 350, 560)),                           # open grass
+    stands_out(world, (168, 380, 186, 398), (250, 470, 350, 560)),   # Millbrook's icon
+    stands_out(world, (400, 290, 418, 308), (250, 470, 350, 560)),   # Ashford's icon
+    stands_out(world, (285, 343, 305, 356), (250, 470, 350, 560)),   # the road half way
     mean(world, (10, 10, 290, 55))[2] > mean(world, (10, 10, 290, 55))[0] + 30,  # the help panel (blue)
-    # the view moved with the marker: Millbrook's icon is no longer where it was
-    sum(abs(x - y) for x, y in zip(mean(world, (390, 280, 408, 298)), mean(travel, (390, 280, 408, 298)))) > 20,
+    # the view moved with the marker: Ashford's icon is no longer where it was
+    sum(abs(x - y) for x, y in zip(mean(world, (400, 290, 418, 308)), mean(travel, (400, 290, 418, 308)))) > 20,
 ]
 minimap = (628, 446, 778, 556)
 px = list(world.crop(minimap).getdata())

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -245,6 +247,44 @@ TEST_F(CameraTest, BoundsKeepTheTargetInside) {
     device.SetBounds(0, 0, 0, 0);
     device.SetTarget(-500, 700, 0);
     ExpectVec(device.Target(), {-500, 700, 0}, 0.0f);
+}
+
+TEST_F(CameraTest, AHeldViewShowsOnlyGroundInsideTheBounds) {
+    // The screen's near corners, the ends of its middle row and the middle of its far edge cast onto
+    // the ground, in world units (the far corners spread wider under the tilt and may see past a side).
+    auto seen = [&] {
+        float lo[2] = {1e9f, 1e9f}, hi[2] = {-1e9f, -1e9f};
+        for (const glm::vec2 c : {glm::vec2(320, 0), glm::vec2(0, 240), glm::vec2(640, 240),
+                                  glm::vec2(0, 480), glm::vec2(640, 480)}) {
+            const glm::vec3 p = device.ScreenToGround(c.x, c.y, 0);
+            lo[0] = std::min(lo[0], p.x), hi[0] = std::max(hi[0], p.x);
+            lo[1] = std::min(lo[1], p.y), hi[1] = std::max(hi[1], p.y);
+        }
+        return std::array<float, 4>{lo[0], lo[1], hi[0], hi[1]};
+    };
+    device.SetBounds(0, 0, 3000, 2000);
+    device.SetTarget(20, 1990, 0);
+    ExpectVec(device.Target(), {20, 1990, 0}, 0.0f); // without holding only the target is kept in
+    device.HoldViewInBounds(true);                   // holding starts where the target is
+    std::array<float, 4> v = seen();
+    EXPECT_NEAR(v[0], 0, 0.5f);
+    EXPECT_NEAR(v[3], 2000, 0.5f);
+    EXPECT_GT(device.Target().x, 20);
+    EXPECT_LT(device.Target().y, 1990);
+    // A move into the far corner stops where the screen's far edge meets the bounds' far corner.
+    device.SetTarget(3000, 0, 0);
+    v = seen();
+    EXPECT_NEAR(v[2], 3000, 0.5f);
+    EXPECT_NEAR(v[1], 0, 0.5f);
+    // Zooming out past the rectangle's size centres the view on it.
+    device.SetBounds(0, 0, 100, 100);
+    v = seen();
+    EXPECT_NEAR((v[0] + v[2]) / 2, 50, 0.5f);
+    EXPECT_NEAR((v[1] + v[3]) / 2, 50, 0.5f);
+    // Let go, the target goes where it is asked again (inside the bounds).
+    device.HoldViewInBounds(false);
+    device.SetTarget(10, 10, 0);
+    ExpectVec(device.Target(), {10, 10, 0}, 0.0f);
 }
 
 TEST(GraphicsDevice, DisplaySectionSetsTheCamera) {
