@@ -41,6 +41,9 @@ struct Tables {
         jobs.Load();
         pasons.Load();
         attacks.Load();
+        // The persons stand at the highest level: no level-up refreshes a unit (and drops the
+        // benchmark's guts), so every unit stays on the field.
+        settings.maxlev = 3;
     }
 };
 
@@ -101,11 +104,6 @@ void BM_BattleStep(benchmark::State& state) {
     for (const Ref<BattleUnit>& unit : field.Units())
         fighting += unit->State() == UnitState::Ready || unit->State() == UnitState::Attack;
     state.counters["fighting"] = static_cast<double>(fighting);
-    // Units whose person gained experience: their hits landed.
-    int64_t gaining = 0;
-    for (const Ref<BattleUnit>& unit : field.Units())
-        gaining += unit->Person().exp > 0 || unit->Person().level > 3;
-    state.counters["gained_exp"] = static_cast<double>(gaining);
     state.counters["steps_per_second"] =
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     field.Leave();
