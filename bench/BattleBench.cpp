@@ -1,6 +1,7 @@
 // Battle steps of two engaged armies of N/2 units each on flat ground, for N = 250, 1000 and 4000,
-// over the shipped game's persons and jobs. Every unit keeps one hit point and never falls, so the
-// armies stay whole and engaged for as long as the benchmark runs. The step runs without a window,
+// over the shipped game's persons, jobs and attacks, with the unit attack controller striking (melee
+// swings with the full damage rules). Every unit keeps one hit point and never falls, so the armies
+// stay whole and engaged for as long as the benchmark runs. The step runs without a window,
 // GL context or sound device.
 #include <benchmark/benchmark.h>
 
@@ -8,7 +9,9 @@
 #include <memory>
 #include <string>
 
+#include "battle/AttackRegistry.h"
 #include "battle/BattleField.h"
+#include "battle/UnitAttacks.h"
 #include "core/Paths.h"
 #include "core/Random.h"
 #include "game/BattleSettings.h"
@@ -28,6 +31,7 @@ struct Tables {
     ItemRegistry items;
     JobRegistry jobs;
     PasonRegistry pasons;
+    AttackRegistry attacks;
     BattleSettings settings;
     GameVariables variables;
     Tables() {
@@ -36,6 +40,10 @@ struct Tables {
         items.Load();
         jobs.Load();
         pasons.Load();
+        attacks.Load();
+        // The persons stand at the highest level: no level-up refreshes a unit (and drops the
+        // benchmark's guts), so every unit stays on the field.
+        settings.maxlev = 3;
     }
 };
 
@@ -81,7 +89,9 @@ void BM_BattleStep(benchmark::State& state) {
     tables.items = &t.items;
     tables.skills = &t.skills;
     tables.settings = &t.settings;
+    tables.attacks = &t.attacks;
     field.Connect(tables);
+    InstallUnitAttacks(field);
     field.Enter(1);
     BuildArmies(field, static_cast<int32_t>(state.range(0)));
     for (int i = 0; i < 1000; ++i) // twenty seconds: the armies meet

@@ -147,6 +147,7 @@ bool RunOnce(const AppOptions& options, GameDatabase& db, const SystemSections& 
     tables.events = &events;
     tables.clock = &clock;
     tables.settings = &settings;
+    tables.attacks = &db.Attacks();
     BattleField& field = subsystems.battle;
     field.Connect(tables);
     LandServices lands;

@@ -90,6 +90,7 @@ void DataChecker::Run() {
             CheckEvents(language);
         }
         CheckLands();
+        CheckAttacks(db);
         database = nullptr;
         CheckSprites();
         CheckModels();
@@ -366,6 +367,34 @@ void DataChecker::CheckModels() {
             if (model->Parts()[i].PrimitiveCount() == 0)
                 ReportProblem(file, 0, "part " + std::to_string(i + 1) + " has nothing to draw");
     }
+}
+
+void DataChecker::CheckAttacks(const GameDatabase& db) {
+    const AttackRegistry& attacks = db.Attacks();
+    const std::string catalogue = AttackRegistry::DefaultPath;
+    for (const auto& [id, item] : db.Items().All())
+        if (!item.mtype.empty() && !attacks.Maker(item.mtype))
+            ReportProblem("Data/Item.xml", 0,
+                          "item " + std::to_string(id) + " (" + item.str + "): its attack \"" + item.mtype +
+                              "\" is not in " + catalogue + "; it strikes in melee");
+    for (const auto& [id, skill] : db.Skills().All()) {
+        if (skill.type != "a")
+            continue;
+        const std::string attack = db.Skills().NameOf(skill.effect);
+        if (!attacks.Maker(attack))
+            ReportProblem("Data/Skill.xml", 0,
+                          "skill \"" + skill.name + "\": its attack \"" + attack + "\" is not in " +
+                              catalogue + "; the skill cannot be used");
+    }
+    for (const std::unique_ptr<AttackDef>& top : attacks.Definitions())
+        for (const AttackDef* def = top.get(); def; def = def->follow.get()) {
+            if (!def->poly.empty() && !FileExists("Poly/" + def->poly + ".xml"))
+                ReportProblem(catalogue, 0,
+                              "Ex \"" + def->name + "\": model \"" + def->poly + "\" is missing");
+            if (!def->wave.empty() && !HasSound(def->wave))
+                ReportProblem(catalogue, 0,
+                              "Ex \"" + def->name + "\": sound \"" + def->wave + "\" is not defined");
+        }
 }
 
 void DataChecker::CheckLands() {

@@ -64,6 +64,8 @@ private:
     // Every character set of Tex/Chara and every model of Poly loads; each pose of a set resolves.
     void CheckSprites();
     void CheckModels();
+    // Weapons and active skills name attacks of the catalogue; its attacks name models and sounds.
+    void CheckAttacks(const GameDatabase& db);
     // Every land file through the land reader; its land types and their textures against
     // Data/LandType.xml.
     void CheckLands();

@@ -116,6 +116,7 @@ void GameApp::ConnectEvents() {
     battleTables.clock = &clock;
     battleTables.settings = &database.Battle();
     battleTables.charas = &database.Charas();
+    battleTables.attacks = &database.Attacks();
     subsystems.battle.Connect(battleTables);
 
     WindowHost host;

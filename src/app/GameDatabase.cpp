@@ -63,6 +63,9 @@ const std::vector<GameDatabase::DataFile>& GameDatabase::StartupFiles() {
          [](GameDatabase& db, const std::string& p) { return db.landTypes.LoadLandTypes(p); }, false, true},
         {LandTypeTable::MoveTypePath,
          [](GameDatabase& db, const std::string& p) { return db.landTypes.LoadMoveTypes(p); }, false, true},
+        // Without it only the built-in attacks fire, at no MP cost.
+        {AttackRegistry::DefaultPath,
+         [](GameDatabase& db, const std::string& p) { return db.attacks.Load(p); }, false},
     };
     return files;
 }

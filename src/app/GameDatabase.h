@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "battle/AttackRegistry.h"
 #include "core/Result.h"
 #include "data/ResourceCache.h"
 #include "game/BattleSettings.h"
@@ -69,7 +70,7 @@ public:
         bool reportsItself = false; // its reader names what is wrong with a file that exists
     };
     // The start-up data files in loading order: system messages, skills, item types, items, jobs,
-    // persons, system planes, formations, land types, move types.
+    // persons, system planes, formations, land types, move types, attacks.
     static const std::vector<DataFile>& StartupFiles();
     // Loads every start-up file, reporting each that fails (with its reason) into the diagnostics
     // sink, then checks the references between the tables. The first failure of a required file
@@ -91,6 +92,9 @@ public:
     // The land types and move types ("Data/LandType.xml", "Data/MovType.xml").
     LandTypeTable& LandTypes() { return landTypes; }
     const LandTypeTable& LandTypes() const { return landTypes; }
+    // The attack catalogue ("System/AttackObj.xml").
+    AttackRegistry& Attacks() { return attacks; }
+    const AttackRegistry& Attacks() const { return attacks; }
     BattleSettings& Battle() { return battle; }
     const BattleSettings& Battle() const { return battle; }
     // Parsed XML documents by path (event and window files), textures by path, plane files by path,
@@ -123,6 +127,7 @@ private:
     PasonRegistry pasons;
     FormationTable formations;
     BattleSettings battle;
+    AttackRegistry attacks;
     LandTypeTable landTypes;
     PlaneList systemPlanes;
     std::array<std::function<void()>, static_cast<size_t>(ClearStep::Count)> clearSteps;

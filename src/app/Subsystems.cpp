@@ -1,6 +1,7 @@
 #include "app/Subsystems.h"
 
 #include "battle/BattleCommands.h"
+#include "battle/UnitAttacks.h"
 #include "event/EventContext.h"
 #include "event/EventManager.h"
 #include "platform/InputState.h"
@@ -8,6 +9,10 @@
 #include "world/WorldEvents.h"
 
 namespace banneret {
+
+Subsystems::Subsystems() {
+    InstallUnitAttacks(battle);
+}
 
 GameMode* Subsystems::ModeObject(int32_t mode) {
     switch (mode) {

@@ -18,6 +18,8 @@ class EventManager;
 struct InputState;
 
 struct Subsystems final : LandAccess {
+    // Installs the battle's unit attacks.
+    Subsystems();
     BattleField battle;
     WorldView world;
     MenuMode menus;

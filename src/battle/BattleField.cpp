@@ -120,8 +120,16 @@ void BattleField::Enter(int32_t mode) {
 }
 
 void BattleField::Leave() {
+    WriteBackPersons();
     current = -1;
     Reset();
+}
+
+void BattleField::WriteBackPersons() {
+    GameVariables* variables = tables.rules ? tables.rules->variables : nullptr;
+    if (variables)
+        for (const Ref<BattleUnit>& unit : userUnits)
+            variables->Roster().UpdatePerson(unit->Person());
 }
 
 void BattleField::Reset() {
@@ -134,6 +142,7 @@ void BattleField::Reset() {
     }
     parties.clear();
     units.clear();
+    userUnits.clear();
     grid.Clear();
     sides.clear();
     boards.clear();
@@ -258,6 +267,8 @@ void BattleField::InsertUnit(const Ref<BattleUnit>& unit) {
     auto at = std::find_if(units.begin(), units.end(),
                            [&](const Ref<BattleUnit>& u) { return !(u->Position().y > y); });
     units.insert(at, unit);
+    if (unit->IsUser())
+        userUnits.push_back(unit);
     maxRadius = std::max(maxRadius, unit->Radius());
     Renumber();
     grid.Insert(unit->GridEntry());

@@ -24,6 +24,7 @@
 
 namespace banneret {
 
+class AttackRegistry;
 class CharaCache;
 class EventManager;
 class FormationTable;
@@ -48,6 +49,8 @@ struct BattleTables {
     BattleSettings* settings = nullptr;
     // The character sprites units are drawn with; null: units are not drawn.
     CharaCache* charas = nullptr;
+    // The attack catalogue; null: no attack fires an attack object.
+    const AttackRegistry* attacks = nullptr;
 };
 
 // The tactics code of a tactics keyword: "attack" 1, "flying" 2, "help" 3, "walking" -1, else 0.
@@ -86,6 +89,7 @@ public:
     const BattleTables& Tables() const { return tables; }
     const BattleSettings& Settings() const;
     void SetSeams(BattleSeams s);
+    const BattleSeams& Seams() const { return seams; }
     // The ground units stand on: the battle's land unless another is set; null: flat and free.
     void SetGround(const BattleGround* g);
     const BattleGround* Ground() const { return ground; }
@@ -115,6 +119,9 @@ public:
 
     // Clears the effects, counters, parties and units.
     void Reset();
+    // The persons of the player's units of this battle (fallen ones too) go back to the roster: their
+    // experience, levels and kills. Leaving the mode does it before the reset.
+    void WriteBackPersons();
     // Runs the steps due at game time `now` (ms): the frame update.
     void AdvanceTo(double now);
     // One step of 20 ms of battle time (while the pause counter is 0).
@@ -200,6 +207,7 @@ private:
     std::map<std::string, SideRecord, std::less<>> sides;
     std::map<int32_t, Ref<BattleParty>> parties;
     std::vector<Ref<BattleUnit>> units;
+    std::vector<Ref<BattleUnit>> userUnits; // every unit of the player's side since the reset
     UnitGrid grid;
     float extent[4] = {-4096, -4096, 4096, 4096};
     Ref<BattleUnit> focus;

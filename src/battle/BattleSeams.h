@@ -9,9 +9,11 @@
 #include <string>
 
 #include "core/Math.h"
+#include "core/RefCounted.h"
 
 namespace banneret {
 
+class AttackObject;
 class BattleField;
 class BattleUnit;
 
@@ -58,6 +60,17 @@ public:
     virtual void Stop() = 0;
     // Starts the active skill `name` (state 5); false when it cannot be used now.
     virtual bool StartSkill(BattleUnit& self, BattleField& field, const std::string& name) = 0;
+    // The unit was refreshed (its equipment, level or skills may have changed).
+    virtual void Refresh(BattleUnit& self, BattleField& field) {
+        (void)self;
+        (void)field;
+    }
+    // One step of the attack state, `elapsedMs` into it, before the attack goes off.
+    virtual void Swing(BattleUnit& self, BattleField& field, float elapsedMs) {
+        (void)self;
+        (void)field;
+        (void)elapsedMs;
+    }
 };
 
 // A logic script attached to a unit: it runs in place of the built-in behaviour.
@@ -77,6 +90,23 @@ public:
     virtual void Clear() = 0;
     // The death effect of a unit, with its "selfbomb" strength (0: none).
     virtual void StartDeath(BattleUnit& unit, float selfbomb) = 0;
+    // Takes an attack object in flight and steps it every 20 ms until it has finished.
+    virtual void Launch(const Ref<AttackObject>& object) = 0;
+    // A floating number at a unit: type 0 hp lost, 1 hp gained, 2 mp lost, 3 mp gained. A layer that
+    // draws nothing ignores the numbers, misses, texts and heal effects.
+    virtual void ShowNumber(const BattleUnit& unit, int64_t value, int32_t type, bool flag = false) {
+        (void)unit;
+        (void)value;
+        (void)type;
+        (void)flag;
+    }
+    virtual void ShowMiss(const BattleUnit& unit) { (void)unit; }
+    // A word over a unit ("levup").
+    virtual void ShowText(const BattleUnit& unit, const std::string& text) {
+        (void)unit;
+        (void)text;
+    }
+    virtual void StartHeal(const BattleUnit& unit) { (void)unit; }
 };
 
 // What makes the replaceable parts of each unit and the field's effect layer. Empty functions use

@@ -54,6 +54,8 @@ void BattleUnit::Refresh(BattleField& field) {
     param = maxParam;
     revivesLeft = abilities.reviveCount;
     rushLeft = abilities.rush;
+    if (attack)
+        attack->Refresh(*this, field);
 }
 
 void BattleUnit::SetPosition(BattleField& field, glm::vec2 p) {
@@ -321,6 +323,8 @@ void BattleUnit::StateHandler(BattleField& field) {
         break;
     }
     case UnitState::Attack:
+        if (!released)
+            attack->Swing(*this, field, stateTime);
         if (!released && AnimationDone()) {
             attack->Release(*this, field);
             released = true;
@@ -357,6 +361,10 @@ void BattleUnit::StateHandler(BattleField& field) {
         }
         break;
     case UnitState::Skill:
+        if (!released && AnimationDone()) {
+            attack->Release(*this, field);
+            released = true;
+        }
         if (AnimationDone() && !attack->Pending()) {
             gauge = 0;
             SetState(UnitState::Idle);
@@ -396,7 +404,9 @@ bool BattleUnit::TakeHit(BattleField& field, float damage, float knock, glm::vec
     const bool overdrive = param.hp <= abilities.overdriveRange * maxParam.hp && state != UnitState::Rest;
     if (state == UnitState::Skill || !(knock > 0) || damage <= abilities.unshake * maxParam.hp || overdrive)
         return false;
-    mover->Knock(SafeNormalize(direction, -FacingToDirection(facing)), knock);
+    // `direction` is the knock-back vector; `knock` the stun.
+    mover->Knock(SafeNormalize(direction, -FacingToDirection(facing)),
+                 IsFinite(direction) ? glm::length(direction) : 0.0f);
     if (!stunned) {
         previousState = state;
         if (state == UnitState::Rest)

@@ -1,6 +1,7 @@
 #pragma once
 // One fighter of a battle, made from a person record. A unit runs a small state machine advanced in
 // 20 ms steps; its mover, attack controller and logic script are replaceable parts (BattleSeams.h).
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -66,6 +67,8 @@ public:
 
     int32_t Id() const { return id; }
     const Pason& Person() const { return person; }
+    // The person record the battle changes (experience, levels, kills); written back after it.
+    Pason& EditPerson() { return person; }
     std::string Name() const { return person.Name(); }
     BattleParty* Party() const { return party.Get(); }
     int32_t Side() const { return grid.side; }
@@ -100,6 +103,13 @@ public:
     float StunTime() const { return stunTime; }
     float HitTimer() const { return hitTimer; }
     int32_t Combo() const { return combo; }
+    int32_t LevelUps() const { return levelUps; }
+    void CountLevelUp() { ++levelUps; }
+    // The damage factor of the ground under the unit (kept by its mover; 1 on ordinary ground).
+    float TerrainDamage() const { return terrainDamage; }
+    void SetTerrainDamage(float factor) {
+        terrainDamage = std::isfinite(factor) && factor >= 0 ? factor : 1.0f;
+    }
     float EscapeHp() const { return escapeHp; }
     bool Removed() const { return removed; }
     bool Alive() const { return param.hp > 0 && !removed; }
@@ -170,6 +180,7 @@ private:
     float hitTimer = 0;
     int32_t combo = 0;
     int32_t levelUps = 0;
+    float terrainDamage = 1.0f;
     float escapeHp = 0;
     bool removed = false;
     bool released = false; // the attack of the current attack state went off

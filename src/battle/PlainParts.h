@@ -2,6 +2,7 @@
 // The plain replaceable parts of units and the field: a mover that walks straight at the unit's
 // "mov" pace (stopping where the ground is not free), a strike at weapon reach, and an effect layer
 // that shows nothing.
+#include "battle/AttackObject.h"
 #include "battle/BattleSeams.h"
 
 namespace banneret {
@@ -45,14 +46,19 @@ public:
     }
 };
 
+// Shows nothing; attack objects still fly and strike.
 class NoEffects final : public EffectLayer {
 public:
-    void Update(BattleField& field) override { (void)field; }
-    void Clear() override {}
+    void Update(BattleField& field) override { flights.Step(field); }
+    void Clear() override { flights.Clear(); }
     void StartDeath(BattleUnit& unit, float selfbomb) override {
         (void)unit;
         (void)selfbomb;
     }
+    void Launch(const Ref<AttackObject>& object) override { flights.Add(object); }
+
+private:
+    AttackFlights flights;
 };
 
 } // namespace banneret

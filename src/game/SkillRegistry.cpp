@@ -90,6 +90,14 @@ int32_t SkillRegistry::IdOf(std::string_view name) const {
     return it == ids.end() ? -1 : it->second;
 }
 
+std::string SkillRegistry::NameOf(int32_t id) const {
+    std::lock_guard guard(lock);
+    for (const auto& [name, value] : ids)
+        if (value == id)
+            return name;
+    return {};
+}
+
 int32_t SkillRegistry::Register(std::string_view name) {
     std::lock_guard guard(lock);
     auto it = ids.find(name);

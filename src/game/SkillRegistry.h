@@ -23,6 +23,8 @@ public:
 
     // The id of a skill name or effect key, or -1.
     int32_t IdOf(std::string_view name) const;
+    // The name (skill or effect key) of an id, or the empty text.
+    std::string NameOf(int32_t id) const;
     // The id of a name, registered with the next free id when new.
     int32_t Register(std::string_view name);
     const SkillDef* ById(int32_t id) const;

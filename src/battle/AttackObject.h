@@ -1,0 +1,103 @@
+#pragma once
+// An attack in flight: made by an attack maker, launched from its owner toward a point, stepped by
+// the effect layer every 20 ms, and striking the units in its hit area when it arrives. Every kind
+// flies straight here; the kinds with a flight of their own derive from this class.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/Math.h"
+#include "core/RefCounted.h"
+
+namespace banneret {
+
+class AttackMaker;
+class BattleField;
+class BattleUnit;
+struct AttackDef;
+
+// Power, reach and count of one attack: from the unit's attack entry or its skill.
+struct AttackAction {
+    float power = 1;
+    float reach = 0;
+    int32_t count = 1;
+};
+
+class AttackObject : public RefCounted {
+public:
+    // Defaults of the built-in attacks.
+    static constexpr float BuiltInSpeed = 9.0f; // per step
+    static constexpr float BuiltInRange = 8.0f;
+    static constexpr float BuiltInKnock = 2.0f;
+    static constexpr float BuiltInStun = 750.0f;
+
+    explicit AttackObject(const AttackMaker& maker);
+    ~AttackObject() override;
+
+    void SetAction(const AttackAction& a) { action = a; }
+    // From the owner's chest point toward the target's chest point.
+    bool StartAt(BattleUnit& owner, const BattleUnit& target);
+    // At the owner's own position (skills of the built-in attacks; a generic kind aims at the owner's
+    // target, or at the owner itself when it has none).
+    bool Start(BattleUnit& owner, BattleField& field);
+    // Flight from `from` to `to`: velocity = the direction times the speed, steps = distance / speed
+    // + 1 (a launch of no length strikes at the next step).
+    bool Launch(BattleUnit& owner, glm::vec3 from, glm::vec3 to);
+    // One 20 ms step; false when the object has finished.
+    virtual bool Step(BattleField& field);
+    bool Finished() const { return finished; }
+    // Ends the object without a strike and lets its owner go (the battle is cleared).
+    void Abandon();
+
+    const std::string& Name() const;
+    glm::vec3 Position() const { return position; }
+    glm::vec3 TargetPoint() const { return targetPoint; }
+    glm::vec3 Velocity() const { return velocity; }
+    int32_t StepsLeft() const { return steps; }
+    float Radius() const { return radius; }
+    bool Magic() const { return magic; }
+    bool AllSides() const { return allSides; }
+    const AttackAction& Action() const { return action; }
+    BattleUnit* Owner() const { return owner.Get(); }
+
+protected:
+    // The units in the area take their damage (or the follow-up fires).
+    virtual void Strike(BattleField& field);
+    bool FireFollowUp(BattleField& field, glm::vec3 from, glm::vec3 to);
+
+    const AttackMaker& maker;
+    const AttackDef* def; // null for a built-in attack
+    Ref<BattleUnit> owner;
+    AttackAction action;
+    glm::vec3 position{0, 0, 0};
+    glm::vec3 targetPoint{0, 0, 0};
+    glm::vec3 velocity{0, 0, 0};
+    glm::vec2 knockVector{0, 0};
+    int32_t steps = 0;
+    float speed = BuiltInSpeed;
+    float radius = BuiltInRange;
+    float knock = BuiltInKnock;
+    float stun = BuiltInStun;
+    bool magic = false;
+    bool allSides = false;
+    bool finished = false;
+    bool launched = false;
+};
+
+// Makes the object of a maker (the kind chosen by its name or definition).
+Ref<AttackObject> CreateAttackObject(const AttackMaker& maker);
+
+// The attack objects in flight: stepped over a snapshot, so a strike may launch further objects.
+class AttackFlights {
+public:
+    void Add(const Ref<AttackObject>& object);
+    void Step(BattleField& field);
+    // Abandons every object.
+    void Clear();
+    size_t Count() const { return objects.size(); }
+
+private:
+    std::vector<Ref<AttackObject>> objects;
+};
+
+} // namespace banneret
