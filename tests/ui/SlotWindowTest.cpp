@@ -121,13 +121,16 @@ TEST_F(SlotWindowTest, ListsTheSlotsOfTheDefinitionWithTheStageTextsOfTheirFiles
     EXPECT_EQ(load->w, 300);
     ASSERT_EQ(load->Count(), 3);
     EXPECT_EQ(load->SlotFile(2), "Save/File02.Dat");
-    // The reader thread sets one label; the others stay as they began.
-    for (int i = 0; i < 500 && load->LabelChanges() < 1; ++i)
+    // The reader thread reads the two saves (the one without a stage or place keeps its label, and
+    // gains the date); the file that is no save stays as it began.
+    for (int i = 0; i < 500 && load->LabelChanges() < 2; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_EQ(load->LabelChanges(), 1u);
+    EXPECT_EQ(load->LabelChanges(), 2u);
     EXPECT_EQ(load->Label(0), "Millbrook at dawn");
     EXPECT_EQ(load->Label(1), "File 01");
+    EXPECT_NE(load->Detail(1), "");
     EXPECT_EQ(load->Label(2), "File 02");
+    EXPECT_EQ(load->Detail(2), "");
 
     // Rows stack downwards from the "file" plane inside the "list" area.
     EXPECT_EQ(load->RowAt(15, 25), 0);
