@@ -6,9 +6,10 @@
 // - "Banneret_System.lock": held with an exclusive flock for the guard's lifetime by the first copy;
 // - "Banneret_System_Wnd.sock": a Unix stream socket the first copy listens on.
 // One connection carries one message: the sender writes the 8 bytes of a ControlMessage and shuts
-// down its writing side; the game answers with one byte, 1 when the message was queued, 0 when it
-// was refused, and closes. Connections from other users, with any other length, or too slow, are
-// dropped without an answer.
+// down its writing side; the game answers with one byte, 1 when the message is taken, 0 when it
+// was refused, and closes. A taken message is queued only once its answer has gone out: a sender
+// that gave up waiting before then (and reported no answer) never sees its change applied. Connections from
+// other users, with any other length, or too slow, are dropped without an answer.
 #include "core/Result.h"
 #include "platform/ControlMessage.h"
 
