@@ -18,6 +18,10 @@ int FuzzOne(const uint8_t* data, size_t size) {
     if (!ParseReplay(text, events, error)) {
         FUZZ_CHECK(events.empty(), "a refused replay leaves no events");
         FUZZ_CHECK(error.rfind("line ", 0) == 0, error);
+        // The file's bytes are shown escaped: an error is printable text of bounded length.
+        FUZZ_CHECK(std::all_of(error.begin(), error.end(), [](char c) { return c >= 0x20 && c < 0x7F; }),
+                   "an error echoes raw bytes");
+        FUZZ_CHECK(error.size() < 400, "an error echoes a whole word");
         return 0;
     }
     FUZZ_CHECK(error.empty(), error);

@@ -179,10 +179,8 @@ void DataChecker::CheckSystemFile() {
 }
 
 void DataChecker::CheckConfig() {
-    if (FileExists(SystemConfig::Path)) {
-        SystemConfig config;
-        config.Load(SystemConfig::Path);
-    }
+    SystemConfig config;
+    config.Load(SystemConfig::Path); // a missing file is fine; anything else there is reported
 }
 
 void DataChecker::CheckChildren(const XmlNode& element) {

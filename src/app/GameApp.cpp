@@ -302,6 +302,9 @@ Result GameApp::Initialise() {
         graphics.SetBaseZoom(config.scale, true);
     ApplyVolumes();
 
+    // The player's last choice of a full screen, unless the command line asks for a window size.
+    if (config.fullScreen && options.windowedWidth <= 0)
+        SwitchFullScreen(true);
     events.RunFile("Event/GameStart.xml");
     keyEvents.Load("System/KeyEvents.xml");
     clock.Rebase();
@@ -327,6 +330,9 @@ void GameApp::Frame() {
         PlatformWindow::WaitForInput(static_cast<int32_t>(FrameInterval - elapsed));
         return;
     }
+    // Time in play counts from the first frame of a game; the title and its menus are no play.
+    if (mode >= 0 && lastFrameTime > 0)
+        variables.AddPlayTime((clock.Now() - lastFrameTime) / 1000.0);
     lastFrameTime = clock.Now();
     if (Failed(graphics.CheckDevice())) {
         DeviceLost();

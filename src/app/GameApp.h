@@ -80,6 +80,14 @@ public:
     Result SlotFailure(const std::string& path, const char* label, Result r, const std::string& why);
     // Ends the main loop after the current pass.
     void Quit() { quit = true; }
+    // The settings menu: "bgm" or "sound" "up"/"down" (a step of the volume levels, silent at the
+    // bottom; a changed effect volume plays "test"), "full" "on"/"off"/"toggle" (not when the game
+    // locks its window), "skin" and a frame set number (clamped). The change applies at once and
+    // config.xml is written again (not while a replay drives the game); false for an unknown setting
+    // or one that cannot change.
+    bool ChangeSetting(const std::string& name, const std::string& value);
+    // The next volume level above (step > 0) or below the volume, in hundredths of a dB.
+    static int32_t StepVolume(int32_t volume, int32_t step);
     bool QuitRequested() const { return quit; }
 
     // The state snapshot written by --dump.

@@ -22,6 +22,10 @@ bool GameAppControl::Quit() {
     return true;
 }
 
+bool GameAppControl::ChangeSetting(const std::string& name, const std::string& value) {
+    return app.ChangeSetting(name, value);
+}
+
 bool GameAppControl::PostNextMessage() {
     return app.PostNextMessage();
 }

@@ -18,6 +18,7 @@ public:
     bool SetMode(int32_t mode) override;
     bool ResetToTitle() override;
     bool Quit() override;
+    bool ChangeSetting(const std::string& name, const std::string& value) override;
     bool PostNextMessage() override;
     bool NoCache() const override;
     // The caches of a "clear" word, as GameDatabase::ClearCaches lists them.

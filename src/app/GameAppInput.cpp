@@ -1,6 +1,9 @@
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 
 #include "app/GameApp.h"
+#include "core/Number.h"
 #include "gfx/Canvas.h"
 
 // The application's input: window messages (mouse, keys, activation, size changes, dropped files),
@@ -119,6 +122,52 @@ void GameApp::SwitchFullScreen(bool on) {
         graphics.Resize(w, h);
 }
 
+int32_t GameApp::StepVolume(int32_t volume, int32_t step) {
+    // Hundredths of a decibel, loudest first; below the last audible level is silence.
+    static constexpr int32_t Levels[] = {0, -300, -600, -900, -1200, -1600, -2000, -2500, -3000, -10000};
+    constexpr int32_t count = static_cast<int32_t>(std::size(Levels));
+    if (step > 0) {
+        for (int32_t i = count - 1; i >= 0; --i)
+            if (Levels[i] > volume)
+                return Levels[i];
+        return Levels[0];
+    }
+    for (int32_t i = 0; i < count; ++i)
+        if (Levels[i] < volume)
+            return Levels[i];
+    return Levels[count - 1];
+}
+
+bool GameApp::ChangeSetting(const std::string& name, const std::string& value) {
+    if (name == "bgm" || name == "sound") {
+        if (value != "up" && value != "down")
+            return false;
+        int32_t& volume = name == "bgm" ? config.bgmVolume : config.soundVolume;
+        volume = StepVolume(volume, value == "up" ? 1 : -1);
+        ApplyVolumes();
+        if (name == "sound")
+            sounds.Play("test");
+    } else if (name == "full") {
+        const bool on = value == "toggle" ? !fullScreen : value == "on";
+        if (windowLock || (value != "on" && value != "off" && value != "toggle"))
+            return false;
+        SwitchFullScreen(on);
+        config.fullScreen = fullScreen;
+    } else if (name == "skin") {
+        int32_t number = 0;
+        if (!ParseInt32(value, number))
+            return false;
+        config.windowTexture = std::clamp(number, 0, kMaxSkinNumber);
+        windows.SelectSkin(config.windowTexture);
+    } else {
+        return false;
+    }
+    // A replay (a demonstration or a test run) changes the settings of its own run only.
+    if (options.replay.empty())
+        config.Save(SystemConfig::Path); // a failure is reported; the change holds for this run
+    return true;
+}
+
 void GameApp::DeviceLost() {
     // Managed textures leave GL and come back from memory at their next use; the windows rebuild
     // what they drew into their render targets.
@@ -219,7 +268,7 @@ void GameApp::HandleControlMessage(const ControlMessage& message) {
         sounds.Play("test");
         break;
     case ControlKind::Skin:
-        config.windowTexture = c.value;
+        config.windowTexture = c.value; // kept within 0 .. kMaxSkinNumber by the validation
         windows.SelectSkin(c.value);
         break;
     case ControlKind::Adjust:

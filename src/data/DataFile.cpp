@@ -1,5 +1,7 @@
 #include "data/DataFile.h"
 
+#include <sys/stat.h>
+
 #include "core/Diagnostics.h"
 #include "core/Number.h"
 #include "core/Paths.h"
@@ -29,7 +31,11 @@ void SplitParserMessage(const std::string& message, int32_t& line, std::string& 
 
 Result LoadDataFile(const std::string& path, XmlNode& root, bool required) {
     if (!FileExists(path)) {
-        if (required)
+        // Something that is there but is no file is a problem even where a missing file is none.
+        struct stat st {};
+        if (::stat(ResolvePath(path).c_str(), &st) == 0)
+            ReportProblem(path, 0, S_ISDIR(st.st_mode) ? "a folder, not a file" : "not a regular file");
+        else if (required)
             ReportProblem(path, 0, "missing");
         return E_FAIL;
     }

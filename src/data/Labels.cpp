@@ -40,6 +40,15 @@ constexpr Builtin builtins[] = {
     {"shop.sell", "売却する"},
     {"shop.piece", " 個"},
     {"shop.pieces", " 個"},
+    {"save.played", "プレイ時間 "},
+    {"save.overwrite", "上書きしますか？"},
+    {"save.yes", "はい"},
+    {"save.no", "いいえ"},
+    {"list.wep", "武器"},
+    {"list.body", "防具"},
+    {"list.acs", "装飾品"},
+    {"list.pow", "道具"},
+    {"list.event", "貴重品"},
 };
 
 std::mutex lock;

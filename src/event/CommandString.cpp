@@ -247,6 +247,10 @@ bool ExVerb(const Tokens& t, EventContext& c) {
     // Ends the game (the question before quitting answers with it).
     if (sub == "quit")
         return c.app && c.app->Quit();
+    // A setting of the player's, kept in the settings file: "bgm" and "sound" with "up" or "down",
+    // "full" with "on", "off" or "toggle", "skin" with a frame set number.
+    if (sub == "setting")
+        return c.app && c.app->ChangeSetting(Arg(t, 2), Arg(t, 3));
     if (sub == "shake") {
         if (!c.graphics)
             return false;

@@ -39,6 +39,9 @@ public:
     virtual bool ResetToTitle() = 0;
     // Ends the game at the end of the frame; false where nothing can end.
     virtual bool Quit() { return false; }
+    // A player's setting changed from the game's menus ("ex/setting/<name>/<value>"): applied at once
+    // and kept in the settings file. False for an unknown name or value, or where nothing applies.
+    virtual bool ChangeSetting(const std::string& /*name*/, const std::string& /*value*/) { return false; }
     // A right double click to the waiting message window; false when none waits.
     virtual bool PostNextMessage() = 0;
     // The "noCache" setting: the "Cache" command then does nothing.

@@ -124,12 +124,18 @@ bool GameVariables::SetMonsterLevel(int32_t level) {
 
 // --- The store --------------------------------------------------------------------------------------
 
+void GameVariables::AddPlayTime(double seconds) {
+    if (std::isfinite(seconds) && seconds > 0)
+        playTime = std::min(playTime + seconds, 4294967295.0);
+}
+
 PersistentBlock GameVariables::Persistent() const {
     PersistentBlock block{};
     std::memcpy(block.position, position, sizeof block.position);
     block.money = roster.Money();
     block.battleTime = battleTime;
     block.bestCombo = bestCombo;
+    block.playSeconds = static_cast<uint32_t>(std::min(playTime, 4294967295.0));
     std::memcpy(block.globalFlags, flags.GlobalBits(), sizeof block.globalFlags);
     return block;
 }
@@ -140,6 +146,7 @@ void GameVariables::SetPersistent(const PersistentBlock& block) {
     roster.RestoreMoney(block.money);
     battleTime = block.battleTime;
     bestCombo = block.bestCombo;
+    playTime = block.playSeconds;
     flags.SetGlobalBits(block.globalFlags);
     CountChange();
 }
@@ -148,6 +155,7 @@ void GameVariables::Clear() {
     flags.ClearBits();
     std::memset(position, 0, sizeof position);
     battleTime = 0;
+    playTime = 0;
     bestCombo = 0;
     roster.ClearGame();
     scripts.ClearVariables();

@@ -6,8 +6,8 @@
 //             values ("_money", "_monlev", ...) from this store
 //   Roster()  the owned and hidden persons, the parties, the stock, the inventory, the money and
 //             the "GameData" settings, with every roster operation (RosterState)
-// and the position, the battle time, the best combo, the stage, the monster level, the time stamp
-// and the one change count all parts count into. The interpreter uses it from above.
+// and the position, the battle time, the play time, the best combo, the stage, the monster level, the time
+// stamp and the one change count all parts count into. The interpreter uses it from above.
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -36,7 +36,7 @@ struct PersistentBlock {
     double battleTime;           // accumulated at the end of every battle
     int32_t bestCombo;           // only ever raised
     uint8_t globalFlags[FlagBytes];
-    uint8_t reserved[4]; // always 0
+    uint32_t playSeconds; // time in play, whole seconds (0 in files from before it was kept)
 };
 
 static_assert(std::is_trivially_copyable_v<PersistentBlock> && std::is_standard_layout_v<PersistentBlock>);
@@ -46,7 +46,7 @@ static_assert(offsetof(PersistentBlock, money) == 20);
 static_assert(offsetof(PersistentBlock, battleTime) == 24);
 static_assert(offsetof(PersistentBlock, bestCombo) == 32);
 static_assert(offsetof(PersistentBlock, globalFlags) == 36);
-static_assert(offsetof(PersistentBlock, reserved) == 292);
+static_assert(offsetof(PersistentBlock, playSeconds) == 292);
 static_assert(PersistentBlock::FlagBytes == GameFlags::FlagBytes);
 
 class GameVariables : private SystemValueSource {
@@ -78,6 +78,10 @@ public:
     int32_t BestCombo() const { return bestCombo; }
     void AddBattleTime(double delta);
     double BattleTime() const { return battleTime; }
+    // Time in play: the frames of a game in progress add their seconds (negative or non-finite
+    // amounts are ignored); saved in whole seconds.
+    void AddPlayTime(double seconds);
+    double PlayTime() const { return playTime; }
     // Stores at most 15 bytes of the name, cut at a character boundary.
     void SetPosition(std::string_view name);
     std::string Position() const;
@@ -99,7 +103,7 @@ public:
     std::chrono::system_clock::time_point TimeStamp() const { return timeStamp; }
     void SetTimeStamp(std::chrono::system_clock::time_point t) { timeStamp = t; }
 
-    // Start of a game: the flag bits, position, money, battle time and best combo to zero; stock,
+    // Start of a game: the flag bits, position, money, battle time, play time and best combo to zero; stock,
     // inventory, parties, members and script variables emptied; the time stamp set to now; one
     // change counted. The global flag table, the local numbering, the settings, the locked members,
     // the monster level, the stage, the hidden members and the temporaries are kept.
@@ -125,6 +129,7 @@ private:
     std::chrono::system_clock::time_point timeStamp{};
     char position[PersistentBlock::PositionSize] = {};
     double battleTime = 0;
+    double playTime = 0;
     int32_t bestCombo = 0;
     std::string stage;
     int32_t monsterLevel = 1;

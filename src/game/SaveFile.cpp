@@ -322,7 +322,6 @@ Result SaveFile::ReadHeader(BinaryFile& file, GameVariables& store, Header* head
     // At most 15 bytes and a zero, as SetPosition stores it.
     BoundField(block.position, sizeof block.position, 16);
     block.money = std::clamp(block.money, 0, RosterState::MaxMoney);
-    std::memset(block.reserved, 0, sizeof block.reserved);
     store.SetPersistent(block);
 
     int32_t length = 0;
@@ -442,15 +441,18 @@ Result SaveFile::Load(GameVariables& store, const std::string& path, const Perso
     return S_OK;
 }
 
-bool SaveFile::ReadStageLabel(const std::string& path, std::string& label) {
+bool SaveFile::ReadSummary(const std::string& path, Summary& summary) {
     BinaryFile file;
     if (Failed(file.Open(path)))
         return false;
     GameVariables store;
     Header header;
-    if (Failed(ReadHeader(file, store, &header)) || !header.hasStage || store.Stage().empty())
+    if (Failed(ReadHeader(file, store, &header)))
         return false;
-    label = store.Stage();
+    summary.stage = header.hasStage ? store.Stage() : std::string();
+    summary.position = store.Position();
+    summary.saved = store.TimeStamp();
+    summary.playSeconds = store.Persistent().playSeconds;
     return true;
 }
 

@@ -5,7 +5,8 @@
 //
 //   u8 major, u8 minor, u16 0            version
 //   296 bytes                            the persistent block (position, money, battle time, best
-//                                        combo, global flag bits, 4 zero bytes)
+//                                        combo, global flag bits, u32 seconds in play; files
+//                                        written before the play time was kept hold 0 there)
 //   i32 n, n bytes                       the stage text (n 0: no stage)
 //   i32 v, v variable records            i32 name length, name, u16 tag (0 empty, 4 float: f32,
 //                                        8 text: i32 length and the bytes)
@@ -26,6 +27,7 @@
 // ranges. Every refusal says why. A game is read into a fresh
 // store and replaces the running one only when the whole file was good; writing goes to a temporary
 // file that replaces the slot only when every byte was written.
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -107,9 +109,16 @@ public:
     static Result Load(GameVariables& store, const std::string& path, const PersonIdLookup& personId,
                        const Limits& limits = {}, std::string* why = nullptr);
 
-    // The label a slot list shows for a file: its stage text, or false when the file is missing, its
-    // header cannot be read or it holds no stage. Safe on any thread.
-    static bool ReadStageLabel(const std::string& path, std::string& label);
+    // What a slot list shows of a saved game, from the header of its file.
+    struct Summary {
+        std::string stage;                             // the stage text ("" when the file has none)
+        std::string position;                          // the place the marker last reached
+        std::chrono::system_clock::time_point saved{}; // the file's last-write time
+        uint32_t playSeconds = 0;
+    };
+    // The summary of a file; false when it is missing or its header cannot be read. Safe on any
+    // thread.
+    static bool ReadSummary(const std::string& path, Summary& summary);
 };
 
 } // namespace banneret

@@ -61,8 +61,11 @@ bool ValidateControlMessage(ControlMessage& message) {
     case ControlKind::SoundVolume:
         message.value = std::clamp(message.value, kMinControlVolume, kMaxControlVolume);
         return true;
+    case ControlKind::Skin:
+        message.value = std::clamp(message.value, 0, kMaxSkinNumber);
+        return true;
     default:
-        // Front, Skin (unknown skins fall back when applied) and kinds without effect.
+        // Front and kinds without effect.
         return true;
     }
 }

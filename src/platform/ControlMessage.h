@@ -29,6 +29,8 @@ inline constexpr int32_t Adjust = 8;      // 2D pixel offset; value = bit patter
 inline constexpr size_t kControlMessageSize = 8;
 inline constexpr int32_t kMinControlVolume = -10000;
 inline constexpr int32_t kMaxControlVolume = 0;
+// Window skin numbers: 0 .. 99 (a number that names no skin falls back to the first when applied).
+inline constexpr int32_t kMaxSkinNumber = 99;
 
 // Float values travel as their IEEE-754 bit pattern in `value`.
 int32_t FloatToControlBits(float value);

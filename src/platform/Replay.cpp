@@ -1,6 +1,7 @@
 #include "platform/Replay.h"
 
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -63,6 +64,30 @@ int32_t ReplayKeyCode(std::string_view name) {
     return 0;
 }
 
+namespace {
+
+// A word of the file as an error message shows it: printable ASCII as it is, every other byte as
+// \xNN (a replay file may hold anything), at most 40 bytes of it.
+std::string ShownWord(std::string_view word) {
+    constexpr size_t MaxShown = 40;
+    std::string shown;
+    for (size_t i = 0; i < word.size() && i < MaxShown; ++i) {
+        const unsigned char ch = static_cast<unsigned char>(word[i]);
+        if (ch >= 0x20 && ch < 0x7F && ch != '\\') {
+            shown += static_cast<char>(ch);
+        } else {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02X", ch);
+            shown += escaped;
+        }
+    }
+    if (word.size() > MaxShown)
+        shown += "...";
+    return shown;
+}
+
+} // namespace
+
 bool ParseReplay(std::string_view text, std::vector<ReplayEvent>& out, std::string& error) {
     std::vector<ReplayEvent> events;
     bool left = false, right = false;
@@ -88,7 +113,7 @@ bool ParseReplay(std::string_view text, std::vector<ReplayEvent>& out, std::stri
             return fail("expected a time and an event");
         double t = 0.0;
         if (!ParseDouble(words[0], t) || !std::isfinite(t) || t < 0.0)
-            return fail("bad time '" + std::string(words[0]) + "'");
+            return fail("bad time '" + ShownWord(words[0]) + "'");
         if (t < lastTime)
             return fail("time goes backwards");
         lastTime = t;
@@ -153,7 +178,7 @@ bool ParseReplay(std::string_view text, std::vector<ReplayEvent>& out, std::stri
                 continue;
             int32_t x = 0, y = 0;
             if (!needArgs(2) || !coords(x, y))
-                return fail("expected X Y after " + std::string(words[1]));
+                return fail("expected X Y after " + ShownWord(words[1]));
             mouse(v.first, x, y);
             if (v.second != MouseMessage::Move)
                 mouse(v.second, x, y);
@@ -171,7 +196,7 @@ bool ParseReplay(std::string_view text, std::vector<ReplayEvent>& out, std::stri
         } else if (verb == "KEY" || verb == "KEYDOWN" || verb == "KEYUP") {
             int32_t code = needArgs(1) ? ReplayKeyCode(words[2]) : 0;
             if (code == 0)
-                return fail("expected a key after " + std::string(words[1]));
+                return fail("expected a key after " + ShownWord(words[1]));
             ev.message.key = code;
             if (verb != "KEYUP") {
                 ev.message.type = MessageType::KeyDown;
@@ -197,7 +222,7 @@ bool ParseReplay(std::string_view text, std::vector<ReplayEvent>& out, std::stri
             ev.action = ReplayEvent::Action::Quit;
             events.push_back(ev);
         } else {
-            return fail("unknown event '" + std::string(words[1]) + "'");
+            return fail("unknown event '" + ShownWord(words[1]) + "'");
         }
     }
     out = std::move(events);

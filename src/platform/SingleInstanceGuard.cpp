@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -116,6 +117,22 @@ bool PeerIsSameUser(int fd) {
     return cred.uid == ::geteuid();
 }
 
+// The name of the fallback lock of an instance directory: an abstract Unix socket (no file, gone with
+// the process that bound it) named after the user and the directory's path.
+sockaddr_un FallbackAddress(const std::string& dir, socklen_t& length) {
+    uint64_t hash = 1469598103934665603ull; // FNV-1a
+    for (unsigned char ch : dir)
+        hash = (hash ^ ch) * 1099511628211ull;
+    char name[80];
+    const int n = std::snprintf(name, sizeof name, "banneret-%u-%016llx", static_cast<unsigned>(::geteuid()),
+                                static_cast<unsigned long long>(hash));
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::memcpy(addr.sun_path + 1, name, static_cast<size_t>(n)); // sun_path[0] stays 0: abstract
+    length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + static_cast<size_t>(n));
+    return addr;
+}
+
 } // namespace
 
 std::string DefaultInstanceDir() {
@@ -129,17 +146,16 @@ SingleInstanceGuard::SingleInstanceGuard(std::string dirIn) : dir(std::move(dirI
     std::string why;
     dirFd = OpenInstanceDir(dir, true, why);
     if (dirFd < 0) {
-        Report("instance directory " + dir + " not used (" + why +
-               "); running without the single-instance check and control messages");
+        UseFallbackLock("instance directory " + dir + " not used (" + why + ")");
         return;
     }
     const std::string lockPath = JoinPath(dir, kLockFileName);
     const int fd = ::openat(dirFd, kLockFileName, O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) {
-        Report("cannot open " + lockPath + " (" + ErrnoText(errno) +
-               "); running without the single-instance check and control messages");
+        const std::string text = "cannot open " + lockPath + " (" + ErrnoText(errno) + ")";
         ::close(dirFd);
         dirFd = -1;
+        UseFallbackLock(text);
         return;
     }
     int rc;
@@ -151,13 +167,46 @@ SingleInstanceGuard::SingleInstanceGuard(std::string dirIn) : dir(std::move(dirI
     } else if (errno == EWOULDBLOCK) {
         ::close(fd); // another copy holds it
     } else {
-        Report("cannot lock " + lockPath + " (" + ErrnoText(errno) +
-               "); running without the single-instance check and control messages");
+        const std::string text = "cannot lock " + lockPath + " (" + ErrnoText(errno) + ")";
         ::close(fd);
         ::close(dirFd);
         dirFd = -1;
+        UseFallbackLock(text);
         return;
     }
+}
+
+void SingleInstanceGuard::UseFallbackLock(const std::string& problem) {
+    // One socket name per user and directory: binding it is taking the lock, and a copy that holds
+    // it listens, so that another copy can tell (by the peer's user) that it is a copy of ours.
+    socklen_t length = 0;
+    const sockaddr_un addr = FallbackAddress(dir, length);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    std::string outcome;
+    if (fd < 0) {
+        outcome =
+            "no fallback lock either (" + ErrnoText(errno) + "): running without the single-instance check";
+    } else if (::bind(fd, reinterpret_cast<const sockaddr*>(&addr), length) == 0 && ::listen(fd, 4) == 0) {
+        fallbackFd = fd;
+        outcome = "a second copy is refused through a fallback lock; no control messages";
+    } else if (errno == EADDRINUSE) {
+        ::close(fd);
+        const int probe = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (probe >= 0 && ::connect(probe, reinterpret_cast<const sockaddr*>(&addr), length) == 0 &&
+            PeerIsSameUser(probe)) {
+            otherCopy = true;
+            outcome = "another copy of the game holds the fallback lock";
+        } else {
+            outcome = "the fallback lock is held by another user: running without the single-instance check";
+        }
+        if (probe >= 0)
+            ::close(probe);
+    } else {
+        outcome =
+            "no fallback lock either (" + ErrnoText(errno) + "): running without the single-instance check";
+        ::close(fd);
+    }
+    Report(problem + "; " + outcome);
 }
 
 SingleInstanceGuard::~SingleInstanceGuard() {
@@ -179,12 +228,14 @@ SingleInstanceGuard::~SingleInstanceGuard() {
     }
     if (dirFd >= 0)
         ::close(dirFd);
+    if (fallbackFd >= 0)
+        ::close(fallbackFd);
     // The lock file stays: removing it could let two copies lock two different files.
 }
 
 bool SingleInstanceGuard::CheckFirstInstance() {
     if (dirFd < 0)
-        return true;
+        return !otherCopy; // said when the guard was made; that copy cannot be asked to come forward
     if (lockFd >= 0) {
         if (listenFd < 0)
             StartListening();
@@ -314,8 +365,21 @@ void SingleInstanceGuard::ServeConnection(int fd) {
     ControlMessage message;
     if (!DecodeControlMessage(std::span<const uint8_t>(bytes, got), message))
         return;
-    const uint8_t answer = (ValidateControlMessage(message) && Queue(message)) ? 1 : 0;
-    ::send(fd, &answer, 1, MSG_NOSIGNAL);
+    // The answer goes first, and a message is queued only when it reached the sender: a sender that
+    // gave up waiting (and reported that the game did not answer) must not see its change applied
+    // later. This thread is the only one that adds to the queue, so the room seen here stays.
+    bool room = false;
+    {
+        std::lock_guard lock(queueLock);
+        room = queue.size() < kMaxQueued;
+    }
+    const uint8_t answer = (ValidateControlMessage(message) && room) ? 1 : 0;
+    pollfd peer = {fd, POLLRDHUP, 0};
+    if (::poll(&peer, 1, 0) == 1 && (peer.revents & (POLLHUP | POLLERR)) != 0)
+        return; // the sender has closed its end: nobody hears the answer
+    if (::send(fd, &answer, 1, MSG_NOSIGNAL) != 1 || answer != 1)
+        return;
+    Queue(message);
 }
 
 bool SingleInstanceGuard::Queue(const ControlMessage& message) {

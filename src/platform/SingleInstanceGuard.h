@@ -6,9 +6,10 @@
 // - "Banneret_System.lock": held with an exclusive flock for the guard's lifetime by the first copy;
 // - "Banneret_System_Wnd.sock": a Unix stream socket the first copy listens on.
 // One connection carries one message: the sender writes the 8 bytes of a ControlMessage and shuts
-// down its writing side; the game answers with one byte, 1 when the message was queued, 0 when it
-// was refused, and closes. Connections from other users, with any other length, or too slow, are
-// dropped without an answer.
+// down its writing side; the game answers with one byte, 1 when the message is taken, 0 when it
+// was refused, and closes. A taken message is queued only once its answer has gone out: a sender
+// that gave up waiting before then (and reported no answer) never sees its change applied. Connections from
+// other users, with any other length, or too slow, are dropped without an answer.
 #include "core/Result.h"
 #include "platform/ControlMessage.h"
 
@@ -29,8 +30,10 @@ public:
     static constexpr const char* kSocketFileName = "Banneret_System_Wnd.sock";
 
     // Prepares the instance directory (created with mode 0700 when missing) and tries to take the
-    // lock. A directory that is not a directory of ours, or that other users can reach, is not used:
-    // the guard then runs without lock and channel, and says why on stderr.
+    // lock. A directory that is not a directory of ours, or that other users can reach, is not used
+    // (nor one whose lock file cannot be taken): the guard then takes a fallback lock outside the
+    // file system, an abstract socket named after the user and the directory, which still refuses a
+    // second copy, runs without the channel, and says so once on stderr.
     explicit SingleInstanceGuard(std::string dir = DefaultInstanceDir());
     ~SingleInstanceGuard();
 
@@ -38,8 +41,9 @@ public:
     SingleInstanceGuard& operator=(const SingleInstanceGuard&) = delete;
 
     // True for the first copy: the lock is ours, and from now on control messages are received.
-    // Also true when the instance directory could not be used (the game runs without the channel
-    // rather than not at all). Otherwise asks the running copy to come to the front and returns false.
+    // Also true when the instance directory could not be used and no copy of ours holds the
+    // fallback lock (the game runs without the channel rather than not at all). Otherwise asks the
+    // running copy to come to the front (when it has a channel) and returns false.
     bool CheckFirstInstance();
 
     // The valid messages received since the last call, oldest first.
@@ -54,9 +58,11 @@ public:
     // The instance directory passed the ownership and permission checks.
     bool DirUsable() const { return dirFd >= 0; }
     bool HoldsLock() const { return lockFd >= 0; }
+    bool HoldsFallbackLock() const { return fallbackFd >= 0; }
     bool IsListening() const { return listenFd >= 0; }
 
 private:
+    void UseFallbackLock(const std::string& problem);
     void StartListening();
     void ListenLoop();
     void ServeConnection(int fd);
@@ -66,7 +72,9 @@ private:
     int dirFd = -1; // the instance directory, open for as long as it is used
     int lockFd = -1;
     int listenFd = -1;
-    int stopFd = -1; // eventfd that ends the listener thread
+    int stopFd = -1;        // eventfd that ends the listener thread
+    int fallbackFd = -1;    // the abstract socket bound as the lock when the directory is not used
+    bool otherCopy = false; // another copy of ours holds the fallback lock
     std::thread listener;
 
     std::mutex queueLock;

@@ -1,9 +1,13 @@
 #include "ui/CommandWindow.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <string>
 
+#include "data/DataFile.h"
 #include "data/XmlNodeList.h"
 #include "game/GameVariables.h"
+#include "gfx/ImageLimits.h"
 #include "ui/GameWindowManager.h"
 #include "ui/WindowManager.h"
 
@@ -59,6 +63,14 @@ bool CommandWindow::InitFromElement(WindowManager& manager, const XmlNode& eleme
     defName = node.GetAttrString("name");
     w = node.GetAttrInt("w");
     h = node.GetAttrInt("h");
+    // The window becomes a texture of its size: one the device cannot hold is cut to what it can,
+    // and the event file that asked for it is named.
+    if (const int32_t side = MaxTextureSide(); w < 0 || h < 0 || w > side || h > side) {
+        ReportAt(element, "the window \"" + defName + "\" of " + std::to_string(w) + " x " +
+                              std::to_string(h) + " pixels is cut to 0 .. " + std::to_string(side));
+        w = std::clamp(w, 0, side);
+        h = std::clamp(h, 0, side);
+    }
     PlaceFromDefinition(manager);
     fontName = node.GetAttrString("font");
     ApplySettings(node);

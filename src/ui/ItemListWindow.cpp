@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "data/Labels.h"
 #include "game/GameVariables.h"
 #include "game/ItemRegistry.h"
 #include "gfx/FontTable.h"
@@ -17,7 +18,9 @@ constexpr const char* TagFont = "wnd_tag";
 constexpr int32_t TagX = 8, TagY = 1;
 constexpr uint32_t GreyText = 0xFF808080;
 constexpr const char* TabPlanes[ItemListWindow::CategoryCount] = {"wep", "body", "acs", "pow", "event"};
-constexpr const char* TabLabels[ItemListWindow::CategoryCount] = {"WEP", "BODY", "ACS", "POW", "EVENT"};
+// The tabs show the game's words for the item kinds: the labels "list.wep" .. "list.event".
+constexpr const char* TabLabels[ItemListWindow::CategoryCount] = {"list.wep", "list.body", "list.acs",
+                                                                  "list.pow", "list.event"};
 
 bool Inside(const Rect& r, int32_t px, int32_t py) {
     return px >= r.left && px < r.right && py >= r.top && py < r.bottom;
@@ -144,7 +147,7 @@ Result ItemListWindow::RenderContents(Canvas&, WindowManager& manager) {
     fonts.DrawTextAt(TagFont, Caption(manager).c_str(), TagX, TagY, color);
     for (int32_t k = 0; k < CategoryCount; ++k)
         if (tabShown[k] && !tabs[k].IsEmpty())
-            fonts.DrawText(TagFont, TabLabels[k], tabs[k], TextFormat::Center,
+            fonts.DrawText(TagFont, Label(TabLabels[k]), tabs[k], TextFormat::Center,
                            k + 1 == category ? color : GreyText);
     fonts.DrawText(TagFont, "Item", name, TextFormat::Left, color);
     fonts.DrawText(TagFont, "Stock", count, TextFormat::Center, color);

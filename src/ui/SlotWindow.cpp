@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 
 #include "core/Paths.h"
+#include "data/Labels.h"
 #include "game/SaveFile.h"
 #include "game/SystemMessageSink.h"
 #include "ui/WindowManager.h"
@@ -61,6 +63,8 @@ bool SlotWindow::InitByType(WindowManager& manager) {
             for (int32_t i = 0; i < count; ++i) {
                 paths.push_back(SaveFile::SlotPath(i));
                 labels.push_back(DefaultLabel(i));
+                details.emplace_back();
+                filled.push_back(FileExists(paths.back()));
             }
         }
         for (int32_t i = 0; i < count; ++i)
@@ -70,14 +74,20 @@ bool SlotWindow::InitByType(WindowManager& manager) {
 }
 
 bool SlotWindow::Reader::Process(const SlotRequest& request) {
-    std::string label;
-    if (!SaveFile::ReadStageLabel(request.path, label))
+    SaveFile::Summary summary;
+    if (!SaveFile::ReadSummary(request.path, summary))
         return false; // a missing or unreadable file keeps "File %02d"
+    std::string detail = DetailText(summary.saved, summary.playSeconds);
     {
         std::lock_guard guard(window.labelLock);
         if (request.slot < 0 || request.slot >= static_cast<int32_t>(window.labels.size()))
             return false;
-        window.labels[static_cast<size_t>(request.slot)] = std::move(label);
+        const size_t i = static_cast<size_t>(request.slot);
+        if (!summary.stage.empty())
+            window.labels[i] = std::move(summary.stage);
+        else if (!summary.position.empty())
+            window.labels[i] = std::move(summary.position);
+        window.details[i] = std::move(detail);
     }
     window.labelChanges.fetch_add(1);
     return true;
@@ -88,6 +98,43 @@ std::string SlotWindow::Label(int32_t slot) const {
     if (slot < 0 || slot >= static_cast<int32_t>(labels.size()))
         return {};
     return labels[static_cast<size_t>(slot)];
+}
+
+std::string SlotWindow::Detail(int32_t slot) const {
+    std::lock_guard guard(labelLock);
+    if (slot < 0 || slot >= static_cast<int32_t>(details.size()))
+        return {};
+    return details[static_cast<size_t>(slot)];
+}
+
+bool SlotWindow::Filled(int32_t slot) const {
+    return slot >= 0 && slot < static_cast<int32_t>(filled.size()) && filled[static_cast<size_t>(slot)];
+}
+
+std::string SlotWindow::DetailText(std::chrono::system_clock::time_point saved, uint32_t playSeconds) {
+    const std::time_t t = std::chrono::system_clock::to_time_t(saved);
+    std::tm local{};
+    char when[32] = "";
+    if (localtime_r(&t, &local))
+        std::strftime(when, sizeof when, "%Y-%m-%d %H:%M", &local);
+    char played[32];
+    std::snprintf(played, sizeof played, "%u:%02u", playSeconds / 3600, playSeconds / 60 % 60);
+    return std::string(when) + "  " + banneret::Label("save.played") + played;
+}
+
+Rect SlotWindow::NoRect() const {
+    if (asking < 0)
+        return {};
+    const Rect row = RowRect(asking);
+    const int32_t right = row.left + nameRect.right;
+    return Rect{right - AnswerWidth, row.top + nameRect.top, right, row.top + nameRect.bottom};
+}
+
+Rect SlotWindow::YesRect() const {
+    const Rect no = NoRect();
+    if (no.IsEmpty())
+        return {};
+    return Rect{no.left - AnswerGap - AnswerWidth, no.top, no.left - AnswerGap, no.bottom};
 }
 
 Rect SlotWindow::RowRect(int32_t slot) const {
@@ -123,7 +170,17 @@ Result SlotWindow::RenderContents(Canvas&, WindowManager& manager) {
             break; // rows beyond the list area are not shown
         const Rect name{row.left + nameRect.left, row.top + nameRect.top, row.left + nameRect.right,
                         row.top + nameRect.bottom};
+        if (i == asking) {
+            fonts.DrawText(LabelFont, banneret::Label("save.overwrite"), name, TextFormat::VCenter, color);
+            const uint32_t centred = TextFormat::Center | TextFormat::VCenter;
+            fonts.DrawText(LabelFont, banneret::Label("save.yes"), YesRect(), centred, color);
+            fonts.DrawText(LabelFont, banneret::Label("save.no"), NoRect(), centred, color);
+            continue;
+        }
         fonts.DrawText(LabelFont, Label(i), name, TextFormat::VCenter, color);
+        const std::string detail = Detail(i);
+        if (!detail.empty())
+            fonts.DrawText(DetailFont, detail, name, TextFormat::Right | TextFormat::VCenter, color);
     }
     return S_OK;
 }
@@ -134,23 +191,56 @@ std::vector<Rect> SlotWindow::KeyTargets(WindowManager&) {
         const Rect row = RowRect(i);
         if (row.top < listRect.top || row.bottom > listRect.bottom)
             break;
-        targets.push_back(row);
+        if (i == asking) {
+            targets.push_back(YesRect());
+            targets.push_back(NoRect());
+        } else {
+            targets.push_back(row);
+        }
     }
     return targets;
 }
 
 Rect SlotWindow::GetHotRect(WindowManager&, int32_t localX, int32_t localY) {
     const int32_t row = RowAt(localX, localY);
+    if (row >= 0 && row == asking) {
+        if (Contains(YesRect(), localX, localY))
+            return YesRect();
+        return Contains(NoRect(), localX, localY) ? NoRect() : Rect{};
+    }
     return row < 0 ? Rect{} : RowRect(row);
+}
+
+void SlotWindow::Ask(int32_t slot) {
+    if (asking != slot) {
+        asking = slot;
+        texture.Release();
+    }
 }
 
 bool SlotWindow::OnLeftPress(int32_t localX, int32_t localY) {
     const int32_t row = RowAt(localX, localY);
     if (row < 0 || !owner)
         return false;
+    owner->PlaySound("click");
+    if (row == asking) {
+        // Only "yes" saves over the game in the slot; "no" and the rest of the row keep it.
+        const bool yes = Contains(YesRect(), localX, localY);
+        Ask(-1);
+        if (!yes)
+            return true;
+    } else if (saving && Filled(row)) {
+        Ask(row);
+        return true;
+    } else {
+        Ask(-1);
+    }
+    if (!saving && !Filled(row)) {
+        ShowSystemMessage("emptyslot"); // says why nothing is loaded
+        return true;
+    }
     // The commit may close every window (the load's event changes the mode): the manager holds this
     // one meanwhile, and it closes itself only afterwards.
-    owner->PlaySound("click");
     if (Commit(row))
         owner->ScheduleRemoval(this);
     return true;

@@ -1,10 +1,14 @@
 #pragma once
 // The save slots: one window kind under two type names, "Load" and "Save". It lists "count" slots
 // (an attribute of its window definition), each the file "Save/File%02d.Dat" with a label that
-// starts as "File %02d" and becomes the stage text stored in the file once a reader thread of the
-// window has read the file's header. A click on a row plays "click" and commits the slot: "Load"
-// loads the game and runs "Event/LoadGame.xml"; "Save" runs "Event/SaveGame.xml", writes the game
-// and shows the system message "save". The window closes when the commit succeeds.
+// starts as "File %02d" and becomes the stage text stored in the file (else the place of the
+// marker) once a reader thread of the window has read the file's header; the date and time of the
+// save and the time in play show at the row's right. A click on a row plays "click" and commits
+// the slot: "Load" loads the game and runs "Event/LoadGame.xml" (an empty slot shows the system
+// message "emptyslot" instead); "Save" runs "Event/SaveGame.xml", writes the game and shows the
+// system message "save". A slot that holds a game asks first: its row shows the question
+// ("save.overwrite") with the answers "save.yes" and "save.no", and only "save.yes" saves over it.
+// The window closes when the commit succeeds.
 //
 //   <Window name="Load" x="50" y="50" w="300" h="300" count="5">
 //     <Plane name="list" x="10" y="24" w="280" h="260"/>   the clickable list area
@@ -12,6 +16,7 @@
 //     <Plane name="name" x="8" y="3" w="264" h="20"/>      the label, inside a row
 //   </Window>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -30,6 +35,8 @@ public:
     static constexpr const char* SaveEventPath = "Event/SaveGame.xml";
     static constexpr const char* LabelFont = "default";
     static constexpr const char* TagFont = "wnd_tag";
+    static constexpr const char* DetailFont = "wnd_tag";
+    static constexpr int32_t AnswerWidth = 64, AnswerGap = 8;
     static constexpr int32_t MaxSlots = 100; // "%02d" names at most two digits
 
     explicit SlotWindow(bool saving);
@@ -57,7 +64,19 @@ public:
 
     int32_t Count() const { return static_cast<int32_t>(paths.size()); }
     const std::string& SlotFile(int32_t slot) const { return paths[static_cast<size_t>(slot)]; }
+    // The row's label: the stage or place of the saved game, or "File %02d".
     std::string Label(int32_t slot) const;
+    // The date and time of the save and the time in play; "" for an empty slot.
+    std::string Detail(int32_t slot) const;
+    // Whether the slot's file was there when the window opened.
+    bool Filled(int32_t slot) const;
+    // The slot whose row asks whether to save over it, or -1.
+    int32_t AskingSlot() const { return asking; }
+    // Window-local rectangles of the answers of the asking row (empty when none asks).
+    Rect YesRect() const;
+    Rect NoRect() const;
+    // "YYYY-MM-DD HH:MM" in local time, two spaces, then "save.played" and the hours and minutes.
+    static std::string DetailText(std::chrono::system_clock::time_point saved, uint32_t playSeconds);
     // Counts every label the reader has set.
     uint32_t LabelChanges() const { return labelChanges.load(); }
     // The row under a window-local point inside the list area, or -1.
@@ -69,6 +88,8 @@ protected:
     Result RenderContents(Canvas& canvas, WindowManager& manager) override;
 
 private:
+    void Ask(int32_t slot);
+
     struct SlotRequest {
         int32_t slot;
         std::string path;
@@ -91,7 +112,10 @@ private:
     std::vector<std::string> paths; // set up once, before the reader starts
     Rect listRect, rowRect, nameRect;
     mutable std::mutex labelLock;
-    std::vector<std::string> labels; // under labelLock
+    std::vector<std::string> labels;  // under labelLock
+    std::vector<std::string> details; // under labelLock
+    std::vector<bool> filled;         // set up with the paths
+    int32_t asking = -1;
     std::atomic<uint32_t> labelChanges{0};
     uint32_t shownChanges = 0;
     Reader reader{*this}; // last: stopped before the labels go

@@ -1,6 +1,8 @@
 #include "ui/TradeWindow.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "core/Number.h"
 #include "data/Labels.h"
@@ -74,7 +76,53 @@ bool TradeWindow::InitByType(WindowManager& manager) {
         itemId = 0;
         SelectItem(id);
     }
-    return PlaceFromDefinition(manager);
+    if (!PlaceFromDefinition(manager))
+        return false;
+    StepAsideFromLists(manager);
+    return true;
+}
+
+void TradeWindow::StepAsideFromLists(WindowManager& manager) {
+    std::vector<Rect> lists;
+    for (const char* type : {"ShopList", "ItemList"})
+        for (const Ref<BaseWindow>& window : manager.Windows())
+            if (window && window.Get() != this && window->TypeName() == type)
+                lists.push_back(Rect{window->x, window->y, window->x + window->w, window->y + window->h});
+    if (lists.empty())
+        return;
+    int32_t sw = 0, sh = 0;
+    manager.ScreenSize(sw, sh);
+    // Candidate corners: the defined place, and beside each list on every side, kept on screen.
+    std::vector<int32_t> xs{x}, ys{y};
+    for (const Rect& r : lists) {
+        xs.insert(xs.end(), {r.left - w, r.right});
+        ys.insert(ys.end(), {r.top - h, r.bottom});
+    }
+    auto covered = [&](int32_t px, int32_t py) {
+        int64_t area = 0;
+        for (const Rect& r : lists) {
+            const int64_t ow = std::min(px + w, r.right) - std::max(px, r.left);
+            const int64_t oh = std::min(py + h, r.bottom) - std::max(py, r.top);
+            if (ow > 0 && oh > 0)
+                area += ow * oh;
+        }
+        return area;
+    };
+    const int32_t homeX = x, homeY = y;
+    int64_t bestArea = covered(x, y), bestDistance = 0;
+    for (int32_t cx : xs)
+        for (int32_t cy : ys) {
+            const int32_t px = std::clamp(cx, 0, std::max(0, sw - w));
+            const int32_t py = std::clamp(cy, 0, std::max(0, sh - h));
+            const int64_t area = covered(px, py);
+            const int64_t distance = int64_t{px - homeX} * (px - homeX) + int64_t{py - homeY} * (py - homeY);
+            if (area < bestArea || (area == bestArea && distance < bestDistance)) {
+                bestArea = area;
+                bestDistance = distance;
+                x = px;
+                y = py;
+            }
+        }
 }
 
 void TradeWindow::ReadPlanes(WindowManager& manager) {

@@ -3,7 +3,8 @@
 // and the accept button. The shop list opens it with the item id; the same id again adds a piece.
 // Accepting pays and puts the pieces into the inventory (only the pieces the inventory can still
 // take are paid for); the window then closes with the sound "money". A failed purchase ("poormoney")
-// leaves it open.
+// leaves it open. It never opens over the item lists it confirms: it steps aside to the nearest free
+// place on screen.
 //
 // Planes of the window definition: "name", "count", "money", "accept".
 #include <cstdint>
@@ -63,6 +64,9 @@ protected:
 
 private:
     void ReadPlanes(WindowManager& manager);
+    // Moves the window from its defined place to the nearest place beside the open item lists where
+    // it covers none of them (the least of them when no place on screen is free).
+    void StepAsideFromLists(WindowManager& manager);
 
     Rect name, countRect, money, accept;
 };

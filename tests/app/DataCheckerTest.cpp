@@ -109,5 +109,16 @@ TEST(DataChecker, MissingRequiredFiles) {
                      }));
 }
 
+// Optional files may be missing, but something else in their place is named with what it is.
+TEST(DataChecker, OptionalFilesThatAreNoFilesAreNamed) {
+    test::ScratchDir dir;
+    std::filesystem::create_directories(dir / "System/KeyEvents.xml");
+    std::filesystem::create_directories(dir / "System/config.xml");
+    std::vector<std::string> lines = CheckFolder(dir.Path());
+    for (const char* want :
+         {"System/KeyEvents.xml: a folder, not a file", "system/config.xml: a folder, not a file"})
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), want), 1) << want << ::testing::PrintToString(lines);
+}
+
 } // namespace
 } // namespace banneret

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "TestPaths.h"
 #include "app/GameApp.h"
 #include "core/JsonWriter.h"
@@ -103,6 +107,46 @@ TEST_F(GameAppTest, ControlMessagesChangeTheSettings) {
     app.HandleControlMessage({ControlKind::Adjust, FloatToControlBits(0.5f)});
     EXPECT_FLOAT_EQ(app.Config().adjust, 0.5f);
     app.HandleControlMessage({99, 1}); // consumed without effect
+}
+
+TEST_F(GameAppTest, TheSettingsMenuChangesAndKeepsTheSettings) {
+    const std::pair<int32_t, int32_t> steps[] = {{-500, -300}, {0, 0}, {-2600, -2500}, {-10000, -3000}};
+    for (const auto& [from, up] : steps)
+        EXPECT_EQ(GameApp::StepVolume(from, 1), up) << from;
+    EXPECT_EQ(GameApp::StepVolume(-3000, -1), -10000);
+    EXPECT_EQ(GameApp::StepVolume(-10000, -1), -10000);
+    EXPECT_EQ(GameApp::StepVolume(-550, -1), -600);
+
+    {
+        GameApp app(nullptr, options);
+        ASSERT_TRUE(app.LoadSystemFile("System/System.xml")); // the window is locked: no full screen
+        EXPECT_TRUE(app.ChangeSetting("bgm", "up"));
+        EXPECT_TRUE(app.ChangeSetting("sound", "down"));
+        EXPECT_TRUE(app.ChangeSetting("skin", "250"));
+        EXPECT_EQ(app.Music().Volume(), -300);
+        for (const auto& [name, value] : std::vector<std::pair<std::string, std::string>>{
+                 {"bgm", "louder"}, {"full", "on"}, {"skin", "x"}, {"colour", "up"}})
+            EXPECT_FALSE(app.ChangeSetting(name, value)) << name << " " << value;
+
+        // Written whole and read back the same; what the file held besides stays.
+        SystemConfig back;
+        ASSERT_EQ(back.Load(SystemConfig::Path), S_OK);
+        EXPECT_EQ(back.bgmVolume, -300);
+        EXPECT_EQ(back.soundVolume, -300);
+        EXPECT_EQ(back.windowTexture, kMaxSkinNumber);
+        EXPECT_EQ(back.displaySize[0], 800);
+        EXPECT_FLOAT_EQ(back.scale, 1.0f);
+        EXPECT_FALSE(back.fullScreen);
+        EXPECT_EQ(back.ToXml(), app.Config().ToXml());
+    }
+
+    // A replay's changes hold for its run and leave the file alone.
+    const std::string before = test::Slurp(dir / "system/config.xml");
+    options.replay = (dir / "demo.txt").string();
+    GameApp demo(nullptr, options);
+    EXPECT_TRUE(demo.ChangeSetting("bgm", "down"));
+    EXPECT_EQ(demo.Config().bgmVolume, -600);
+    EXPECT_EQ(test::Slurp(dir / "system/config.xml"), before);
 }
 
 TEST_F(GameAppTest, DumpHasTheStableKeys) {

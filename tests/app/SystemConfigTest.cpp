@@ -1,9 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "TestPaths.h"
 #include "app/SystemConfig.h"
+#include "core/Diagnostics.h"
 #include "core/Paths.h"
 #include "data/XmlNode.h"
+#include "platform/ControlMessage.h"
 
 namespace banneret {
 namespace {
@@ -47,6 +53,14 @@ TEST(SystemConfig, VolumesAreClampedWhereTheyAreRead) {
     EXPECT_EQ(quiet.soundVolume, -10000);
 }
 
+TEST(SystemConfig, FrameSetNumbersAreClampedWhereTheyAreRead) {
+    const std::pair<const char*, int32_t> cases[] = {{"3", 3}, {"-5", 0}, {"250", kMaxSkinNumber}, {"x", 0}};
+    for (const auto& [texno, kept] : cases)
+        EXPECT_EQ(ReadConfig(std::string("<config><Window texno=\"") + texno + "\"/></config>").windowTexture,
+                  kept)
+            << texno;
+}
+
 TEST(SystemConfig, ScaleRules) {
     struct Case {
         const char* xml;
@@ -86,10 +100,18 @@ TEST(SystemConfig, MissingOrBrokenFileKeepsDefaults) {
     test::ScratchDir dir;
     dir.Write("system/config.xml", "<config><display width=\"900\"");
     test::ScopedGameRoot scopedRoot(dir.Path().string());
+    CollectingSink problems;
+    ScopedDiagnosticSink scoped(&problems);
     SystemConfig broken;
     EXPECT_TRUE(Failed(broken.Load("system/config.xml")));
+    // A broken file is named with the parser's reason; a missing one is no problem.
+    std::vector<Diagnostic> said = problems.Take();
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_EQ(said[0].path, "system/config.xml");
+    EXPECT_NE(said[0].what.find("display"), std::string::npos) << said[0].what;
     SystemConfig missing;
     EXPECT_TRUE(Failed(missing.Load("system/nothing.xml")));
+    EXPECT_EQ(problems.Count(), 0u);
     for (const SystemConfig* c : {&broken, &missing}) {
         EXPECT_EQ(c->windowRect[2], 640);
         EXPECT_EQ(c->windowRect[3], 480);

@@ -12,12 +12,14 @@ trap 'rm -rf "$WORK"' EXIT
 export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ALSOFT_DRIVERS=null
 failures=0
 
-# run NAME [prologue]: plays play/NAME.txt (after the prologue when asked) into $WORK/NAME.json.
+# run NAME [prologue [copy]]: plays play/NAME.txt (after the prologue when asked) into $WORK/NAME.json;
+# with "copy", on a copy of the game folder in $WORK/game-NAME (for runs that save).
 run() {
-  local name=$1 replay="$WORK/$1.txt"
+  local name=$1 replay="$WORK/$1.txt" data=$GAME_DIR
   if [ "${2:-}" = prologue ]; then cat "$HERE/play/prologue.txt" "$HERE/play/$name.txt" >"$replay"
   else cp "$HERE/play/$name.txt" "$replay"; fi
-  "$GAME_BIN" --data "$GAME_DIR" --instance-dir "$WORK/i-$name" --fixed-step --seed 1 --replay "$replay" \
+  if [ "${3:-}" = copy ]; then data="$WORK/game-$name"; cp -r "$GAME_DIR" "$data"; fi
+  "$GAME_BIN" --data "$data" --instance-dir "$WORK/i-$name" --fixed-step --seed 1 --replay "$replay" \
     --frames 100000 --shots "$WORK/shots-$name" --dump "$WORK/$name.json" 2>"$WORK/$name.err"
   local rc=$?
   [ $rc -eq 0 ] && [ -s "$WORK/$name.json" ] || { echo "FAIL: $name: rc=$rc $(cat "$WORK/$name.err")"; failures=$((failures + 1)); return 1; }
@@ -46,7 +48,7 @@ run 1-millbrook-backdrop prologue &&
     'd["waiting"] == 1 and types[0] == "SelectMsg" and types[-3:] == ["Backdrop", "Morning", "none"] and "Money" in types'
 run 2-system-menu-over-message prologue &&
   check 2-system-menu-over-message "the system menu works over a waiting message, which still waits" \
-    'd["window_skin"] == 1 and "sysmenu" not in types and d["waiting"] == 1 and types[0] == "SelectMsg"'
+    'd["window_skin"] == 1 and "sysmenu" not in types and "settings" not in types and d["waiting"] == 1 and types[0] == "SelectMsg"'
 run 3-space prologue &&
   check 3-space "Space leaves the money window; the shop lists close and come back" \
     'types.count("Money") == 1 and "ShopList" in types and "ItemList" in types and "Millbrook" in types'
@@ -70,6 +72,15 @@ run 6-help-message prologue &&
 run 8-keyboard prologue &&
   check 8-keyboard "menus by keyboard and wheel; Escape closes the shop, then asks before quitting" \
     'types[0] == "quit" and "ShopList" not in types and "ItemList" not in types and d["waiting"] == 0 and "Millbrook" in types'
+
+run 9-save-slots prologue copy &&
+  check 9-save-slots "saving over a filled slot asks first; an empty Load slot says why nothing happens" \
+    '"Load" in types and "Save" not in types and d["mode"] == -1' &&
+  if [ "$(grep -c '^system message save:' "$WORK/9-save-slots.err")" = 2 ] &&
+     grep -q '^system message emptyslot:' "$WORK/9-save-slots.err" &&
+     [ "$(ls "$WORK/game-9-save-slots/Save")" = File00.Dat ]; then
+    echo "ok:   9-save-slots: two saves into slot 0 and the empty slot's notice"
+  else echo "FAIL: 9-save-slots: $(grep 'system message' "$WORK/9-save-slots.err"; ls "$WORK/game-9-save-slots/Save")"; failures=$((failures + 1)); fi
 
 if [ $failures -ne 0 ]; then echo "$failures replay check(s) failed"; exit 1; fi
 echo "all replay checks passed"

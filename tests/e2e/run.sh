@@ -236,6 +236,31 @@ else
   fail "continue: rc=$rc $(cat "$WORK/err10")"
 fi
 
+# 5d. SIGTERM while the game saves over and over (continued from the first slot, then the second
+#     slot written again and again): the game ends cleanly with its dump, and every slot file is
+#     whole (its checksum matches) with no temporary file left beside it.
+{ printf '# Continue from the first slot, then save into the second one again and again.\n'
+  printf '1000 lclick 400 527\n1600 lclick 400 246\n'
+  for i in $(seq 0 11); do t=$((3000 + i * 600))
+    printf '%d lclick 124 316\n%d lclick 400 276\n%d lclick 476 276\n' $t $((t + 200)) $((t + 400)); done; } >"$WORK/resave.txt"
+"$GAME_BIN" --data "$WORK/savegame" --instance-dir "$WORK/i13" --fixed-step --seed 1 --replay "$WORK/resave.txt" \
+  --dump "$WORK/resave.json" 2>"$WORK/err13" &
+saver=$!
+for _ in $(seq 1 600); do [ -e "$WORK/savegame/Save/File01.Dat" ] && break; sleep 0.1; done
+sleep 0.3
+kill -TERM $saver
+wait $saver
+rc=$?
+if [ $rc -eq 0 ] && [ -s "$WORK/resave.json" ] && /usr/bin/python3 - "$WORK/savegame/Save" <<'PY'; then pass "SIGTERM during repeated saves: a clean end, whole slot files, no temporary files"; else fail "SIGTERM while saving: rc=$rc $(ls -a "$WORK/savegame/Save") $(cat "$WORK/err13")"; fi
+import os, sys, zlib
+folder = sys.argv[1]
+names = sorted(os.listdir(folder))
+def whole(name):
+    data = open(os.path.join(folder, name), "rb").read()
+    return len(data) > 4 and zlib.crc32(data[:-4]) == int.from_bytes(data[-4:], "little")
+sys.exit(0 if names == ["File00.Dat", "File01.Dat"] and all(whole(n) for n in names) else 1)
+PY
+
 # 5c. The first battle: the prologue, then "Defend the lower village"; the dump shows both armies in
 #     the battle (mode 1), the fight under way once Red Ulf's taunt is clicked away.
 "$GAME_BIN" --data "$GAME_DIR" --instance-dir "$WORK/i11" --fixed-step --seed 1 --replay "$GAME_DIR/Replay/first-battle.txt" \

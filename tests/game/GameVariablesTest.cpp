@@ -448,6 +448,7 @@ TEST_F(Variables, ThePersistentBlockGoesIntoThePartsAndComesBackTheSame) {
     block.money = 4321;
     block.battleTime = 12.5;
     block.bestCombo = 9;
+    block.playSeconds = 3725;
     block.globalFlags[0] = 0x06;
     block.globalFlags[255] = 0x80;
     vars.SetPersistent(block);
@@ -456,17 +457,26 @@ TEST_F(Variables, ThePersistentBlockGoesIntoThePartsAndComesBackTheSame) {
     EXPECT_EQ(vars.Scripts().GetValue("_money"), GameValue::Integer(4321));
     EXPECT_EQ(vars.BattleTime(), 12.5);
     EXPECT_EQ(vars.BestCombo(), 9);
+    EXPECT_EQ(vars.PlayTime(), 3725.0);
     const PersistentBlock back = vars.Persistent();
     EXPECT_EQ(std::memcmp(&back, &block, sizeof block), 0);
 
     PersistentBlock wild{};
     std::memset(wild.position, 'x', sizeof wild.position); // no terminating zero
     wild.money = -5;
-    wild.reserved[0] = 1;
+    wild.playSeconds = 0xFFFFFFFFu;
     vars.SetPersistent(wild);
     EXPECT_EQ(vars.Position(), std::string(15, 'x'));
     EXPECT_EQ(vars.Roster().Money(), 0);
-    EXPECT_EQ(vars.Persistent().reserved[0], 0);
+    // Play time grows by frames, never past what the block holds, and ignores nonsense amounts.
+    for (double nonsense : {-5.0, std::nan(""), HUGE_VAL})
+        vars.AddPlayTime(nonsense);
+    vars.AddPlayTime(30.0);
+    EXPECT_EQ(vars.Persistent().playSeconds, 0xFFFFFFFFu);
+    vars.Clear();
+    vars.AddPlayTime(0.75);
+    vars.AddPlayTime(0.5);
+    EXPECT_EQ(vars.Persistent().playSeconds, 1u);
     wild.money = 2147483647;
     vars.SetPersistent(wild);
     EXPECT_EQ(vars.Roster().Money(), RosterState::MaxMoney);

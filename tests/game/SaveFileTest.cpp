@@ -2,6 +2,7 @@
 
 #include <sys/resource.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
@@ -537,10 +538,16 @@ TEST_F(SaveFileTest, AFailedWriteLeavesTheOldSlot) {
     EXPECT_EQ(Slurp(target), old);
 }
 
-TEST_F(SaveFileTest, StageLabelsOfTheSlotList) {
+TEST_F(SaveFileTest, SummariesOfTheSlotList) {
     GameVariables v;
     v.SetStage("Millbrook");
+    v.SetPosition("Ashford");
+    v.AddPlayTime(3725.9);
     ASSERT_EQ(S_OK, SaveFile::Save(v, "Save/File00.Dat"));
+    const auto stamp = std::chrono::system_clock::from_time_t(1'780'000'000);
+    fs::last_write_time(dir / "Save" / "File00.Dat",
+                        std::chrono::time_point_cast<fs::file_time_type::duration>(
+                            fs::file_time_type::clock::from_sys(stamp)));
     v.SetStage("");
     ASSERT_EQ(S_OK, SaveFile::Save(v, "Save/File01.Dat"));
     std::string newer = Slurp(dir / "Save" / "File00.Dat");
@@ -548,16 +555,21 @@ TEST_F(SaveFileTest, StageLabelsOfTheSlotList) {
     Write("Save/File02.Dat", newer);
     Write("Save/File03.Dat", Bytes().U8(1).U8(1).U16(0).Zeros(296).I32(20).Raw("Cut\0off", 7).Zeros(13).s);
 
-    std::string label = "unchanged";
-    EXPECT_TRUE(SaveFile::ReadStageLabel("Save/File00.Dat", label));
-    EXPECT_EQ(label, "Millbrook");
-    EXPECT_TRUE(SaveFile::ReadStageLabel("Save/File03.Dat", label));
-    EXPECT_EQ(label, "Cut"); // up to the first zero byte
-    label = "unchanged";
-    EXPECT_FALSE(SaveFile::ReadStageLabel("Save/File01.Dat", label)); // no stage
-    EXPECT_FALSE(SaveFile::ReadStageLabel("Save/File02.Dat", label)); // a newer version
-    EXPECT_FALSE(SaveFile::ReadStageLabel("Save/File09.Dat", label)); // missing
-    EXPECT_EQ(label, "unchanged");
+    SaveFile::Summary s;
+    EXPECT_TRUE(SaveFile::ReadSummary("Save/File00.Dat", s));
+    EXPECT_EQ(s.stage, "Millbrook");
+    EXPECT_EQ(s.position, "Ashford");
+    EXPECT_EQ(s.playSeconds, 3725u);
+    EXPECT_EQ(std::chrono::system_clock::to_time_t(s.saved), 1'780'000'000);
+    EXPECT_TRUE(SaveFile::ReadSummary("Save/File03.Dat", s));
+    EXPECT_EQ(s.stage, "Cut");    // up to the first zero byte
+    EXPECT_EQ(s.playSeconds, 0u); // an older file has no play time
+    EXPECT_TRUE(SaveFile::ReadSummary("Save/File01.Dat", s));
+    EXPECT_EQ(s.stage, ""); // no stage
+    s.stage = "unchanged";
+    EXPECT_FALSE(SaveFile::ReadSummary("Save/File02.Dat", s)); // a newer version
+    EXPECT_FALSE(SaveFile::ReadSummary("Save/File09.Dat", s)); // missing
+    EXPECT_EQ(s.stage, "unchanged");
 }
 
 } // namespace

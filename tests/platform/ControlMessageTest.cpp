@@ -65,7 +65,9 @@ TEST(ControlMessageTest, Validation) {
         {ControlKind::BgmVolume, INT32_MIN, true, -10000},
         {ControlKind::SoundVolume, INT32_MAX, true, 0},
         {ControlKind::SoundVolume, -10000, true, -10000},
-        {ControlKind::Skin, 12345, true, 12345},
+        {ControlKind::Skin, 12345, true, kMaxSkinNumber},
+        {ControlKind::Skin, -3, true, 0},
+        {ControlKind::Skin, 2, true, 2},
         {ControlKind::Front, 1, true, 1},
         {2, bits(nan), true, bits(nan)}, // unknown kinds are consumed without effect
         {-7, -7, true, -7},

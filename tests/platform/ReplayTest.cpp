@@ -58,6 +58,12 @@ TEST(Replay, RefusesBadLinesWithTheirNumber) {
         {"0 screenshot ../up.png\n", "line 1: a screenshot name is a plain file name"},
         {"0 jump\n", "line 1: unknown event 'jump'"},
         {"5\n", "line 1: expected a time and an event"},
+        // Bytes of a binary file are shown escaped, and a long word only in part.
+        {"0 \x1b[2J\xff\n", "line 1: unknown event '\\x1B[2J\\xFF'"},
+        {"\x01\\x quit\n", "line 1: bad time '\\x01\\x5Cx'"},
+        {"0 aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\n",
+         "line 1: unknown event 'aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa...'"},
+        {"0 \x7f\n", "line 1: unknown event '\\x7F'"},
     };
     for (const Case& c : cases) {
         std::vector<ReplayEvent> ev(1);

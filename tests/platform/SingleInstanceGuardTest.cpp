@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -191,6 +192,30 @@ TEST_F(SingleInstanceGuardTest, ChannelQueuesOnlyWholeValidMessages) {
     EXPECT_FALSE(why.empty());
 }
 
+// A sender that gave up before its turn came (it reports "no answer") must not see the change
+// applied afterwards: a silent sender keeps the listener busy, and meanwhile another one sends a
+// whole message and leaves.
+TEST_F(SingleInstanceGuardTest, AMessageWhoseSenderLeftBeforeTheAnswerIsDropped) {
+    SingleInstanceGuard guard(Dir());
+    ASSERT_TRUE(guard.CheckFirstInstance());
+    const SocketAddress addr(Dir());
+    const int silent = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_EQ(::connect(silent, addr.Get(), addr.Size()), 0);
+    const int gone = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_EQ(::connect(gone, addr.Get(), addr.Size()), 0);
+    const auto bytes = Bytes({ControlKind::Skin, 2});
+    ASSERT_EQ(::send(gone, bytes.data(), bytes.size(), MSG_NOSIGNAL), static_cast<ssize_t>(bytes.size()));
+    ::shutdown(gone, SHUT_WR);
+    ::close(gone);
+    ::close(silent);
+
+    // The next sender is served after both: only its message arrives.
+    EXPECT_EQ(SendRaw(Dir(), Bytes({ControlKind::Skin, 1})), 1);
+    EXPECT_EQ(WaitForMessages(guard, 1), (std::vector<ControlMessage>{{ControlKind::Skin, 1}}));
+    std::this_thread::sleep_for(50ms);
+    EXPECT_TRUE(guard.TakeMessages().empty());
+}
+
 TEST_F(SingleInstanceGuardTest, UnsafeDirectoriesAreNotUsed) {
     struct Case {
         const char* name;
@@ -248,7 +273,26 @@ TEST_F(SingleInstanceGuardTest, UnsafeDirectoriesAreNotUsed) {
         EXPECT_FALSE(fs::exists(dir / SingleInstanceGuard::kSocketFileName));
         EXPECT_FALSE(fs::exists(dir / SingleInstanceGuard::kLockFileName));
         EXPECT_EQ(SendControlMessage(dir.string(), {ControlKind::Front, 1}), E_FAIL);
+
+        // A second copy is still refused, through the fallback lock, and said so once; once the
+        // first has gone, a copy runs again.
+        EXPECT_TRUE(guard.HoldsFallbackLock());
+        ::testing::internal::CaptureStderr();
+        {
+            SingleInstanceGuard second(dir.string());
+            EXPECT_FALSE(second.CheckFirstInstance());
+            EXPECT_FALSE(second.HoldsFallbackLock());
+        }
+        const std::string secondSaid = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(std::count(secondSaid.begin(), secondSaid.end(), '\n'), 1) << secondSaid;
+        EXPECT_NE(secondSaid.find("another copy"), std::string::npos) << secondSaid;
     }
+    const fs::path again = scratch / "mode 0777";
+    ::testing::internal::CaptureStderr();
+    SingleInstanceGuard third(again.string());
+    EXPECT_TRUE(third.CheckFirstInstance());
+    EXPECT_TRUE(third.HoldsFallbackLock());
+    ::testing::internal::GetCapturedStderr();
 }
 
 // Runs the built banneret-ctl with `args`; returns its exit code, or -1 when it did not exit normally.
@@ -322,6 +366,8 @@ TEST_F(SingleInstanceGuardTest, OutsideToolDeliversSettings) {
                                                                    {"bgm", "-20000"},
                                                                    {"sound", "1"},
                                                                    {"skin", "2.5"},
+                                                                   {"skin", "-1"},
+                                                                   {"skin", "100"},
                                                                    {"zoom", "0"},
                                                                    {"zoom", "-1"},
                                                                    {"zoom", "nan"},

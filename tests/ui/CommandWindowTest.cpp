@@ -4,8 +4,10 @@
 #include <vector>
 
 #include "TestPaths.h"
+#include "core/Diagnostics.h"
 #include "data/XmlNode.h"
 #include "game/GameVariables.h"
+#include "gfx/ImageLimits.h"
 #include "ui/CommandWindow.h"
 #include "ui/GameWindowManager.h"
 
@@ -256,6 +258,28 @@ TEST_F(CommandWindowTest, MenusFromEventElements) {
     EXPECT_NE(Front(), town);
     EXPECT_FALSE(manager.OpenCommandWindowFromElement(XmlNode{}));
     EXPECT_EQ(manager.WindowCount(), 3);
+}
+
+// A window an event file asks for that no texture can hold is cut to the largest one, and the message
+// names the file and the line.
+TEST_F(CommandWindowTest, AHugeWindowFromAnEventFileIsCutAndTheFileNamed) {
+    test::ScratchDir dir;
+    test::ScopedGameRoot root(dir.Path());
+    dir.Write("Event/Huge.xml",
+              "<Event>\n<Window name=\"Huge\" x=\"50\" y=\"50\" w=\"33554432\" h=\"-4\"/>\n</Event>");
+    XmlNode doc, element;
+    ASSERT_EQ(doc.Load("Event/Huge.xml"), S_OK);
+    ASSERT_EQ(doc.SelectNode("Window", element), S_OK);
+    CollectingSink problems;
+    ScopedDiagnosticSink scoped(&problems);
+    ASSERT_TRUE(manager.OpenCommandWindowFromElement(element));
+    EXPECT_EQ(Front()->w, MaxTextureSide());
+    EXPECT_EQ(Front()->h, 0);
+    const std::vector<Diagnostic> found = problems.Take();
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].path, "Event/Huge.xml");
+    EXPECT_EQ(found[0].line, 2);
+    EXPECT_NE(found[0].what.find("33554432"), std::string::npos);
 }
 
 } // namespace

@@ -188,6 +188,45 @@ TEST_F(ShopWindowTest, ADropOfNoItemOrOffTheShopSellsNothing) {
     EXPECT_EQ(windows.CaptureWindow(), list);
 }
 
+TEST_F(ShopWindowTest, TheConfirmationNeverCoversTheListsItConfirms) {
+    ASSERT_TRUE(windows.OpenWindowByType("ItemList", "", true));
+    auto* inventory = Find<ItemListWindow>("ItemList");
+    // Places of the shop list and the inventory (300 x 200) that lie under the purchase window's own
+    // place (300, 240, 200 x 120) or leave it little room; the last one fills the screen's middle.
+    struct Case {
+        int32_t shopX, shopY, inventoryX, inventoryY;
+    };
+    const Case cases[] = {
+        {500, 0, 0, 0},     // neither list is in the way: the defined place stays
+        {250, 200, 0, 0},   // the shop list right over the defined place
+        {0, 200, 500, 200}, // the lists side by side across the middle
+        {250, 0, 250, 400}, // one above the other in the middle column
+    };
+    for (const Case& c : cases) {
+        list->x = c.shopX;
+        list->y = c.shopY;
+        inventory->x = c.inventoryX;
+        inventory->y = c.inventoryY;
+        for (const char* type : {"Buy", "Sell"}) {
+            Ref<BaseWindow> confirm(OpenWindow(windows, type, WindowArgument(int16_t{1})));
+            ASSERT_TRUE(confirm) << type;
+            const Rect r{confirm->x, confirm->y, confirm->x + confirm->w, confirm->y + confirm->h};
+            SCOPED_TRACE(std::string(type) + " at " + std::to_string(r.left) + "," + std::to_string(r.top) +
+                         " with the shop at " + std::to_string(c.shopX) + "," + std::to_string(c.shopY));
+            for (const BaseWindow* other :
+                 {static_cast<BaseWindow*>(list), static_cast<BaseWindow*>(inventory)})
+                EXPECT_TRUE(r.right <= other->x || r.left >= other->x + other->w || r.bottom <= other->y ||
+                            r.top >= other->y + other->h);
+            EXPECT_TRUE(r.left >= 0 && r.top >= 0 && r.right <= 800 && r.bottom <= 600);
+            if (c.shopX == 500) {
+                EXPECT_EQ(std::make_pair(r.left, r.top), std::make_pair(300, 240));
+            }
+            windows.ScheduleRemoval(confirm.Get());
+            windows.ProcessRemovals();
+        }
+    }
+}
+
 TEST_F(ShopWindowTest, PricesAboveTenThousandsUseTheHighMoneyText) {
     EXPECT_EQ(list->PriceText(123456), "12man E");
     EXPECT_EQ(list->PriceText(99999), "99999 E");

@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <ctime>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "TestPaths.h"
 #include "core/Paths.h"
+#include "data/Labels.h"
 #include "data/XmlNode.h"
 #include "game/GameVariables.h"
 #include "game/SaveFile.h"
@@ -118,13 +121,16 @@ TEST_F(SlotWindowTest, ListsTheSlotsOfTheDefinitionWithTheStageTextsOfTheirFiles
     EXPECT_EQ(load->w, 300);
     ASSERT_EQ(load->Count(), 3);
     EXPECT_EQ(load->SlotFile(2), "Save/File02.Dat");
-    // The reader thread sets one label; the others stay as they began.
-    for (int i = 0; i < 500 && load->LabelChanges() < 1; ++i)
+    // The reader thread reads the two saves (the one without a stage or place keeps its label, and
+    // gains the date); the file that is no save stays as it began.
+    for (int i = 0; i < 500 && load->LabelChanges() < 2; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_EQ(load->LabelChanges(), 1u);
+    EXPECT_EQ(load->LabelChanges(), 2u);
     EXPECT_EQ(load->Label(0), "Millbrook at dawn");
     EXPECT_EQ(load->Label(1), "File 01");
+    EXPECT_NE(load->Detail(1), "");
     EXPECT_EQ(load->Label(2), "File 02");
+    EXPECT_EQ(load->Detail(2), "");
 
     // Rows stack downwards from the "file" plane inside the "list" area.
     EXPECT_EQ(load->RowAt(15, 25), 0);
@@ -163,8 +169,8 @@ TEST_F(SlotWindowTest, LoadingNeedsTheFileThenRunsTheLoadEventAndCloses) {
     WriteSave(2, "Chapter 2");
     SlotWindow* load = Open("Load");
     ASSERT_NE(load, nullptr);
-    EXPECT_TRUE(ClickRow(*load, 0)); // no file: nothing is loaded
-    EXPECT_EQ(log, (std::vector<std::string>{"sound click"}));
+    EXPECT_TRUE(ClickRow(*load, 0)); // no file: nothing is loaded, and the player is told why
+    EXPECT_EQ(log, (std::vector<std::string>{"sound click", "message emptyslot"}));
     log.clear();
     loadResult = E_FAIL;
     EXPECT_TRUE(ClickRow(*load, 2));
@@ -177,6 +183,86 @@ TEST_F(SlotWindowTest, LoadingNeedsTheFileThenRunsTheLoadEventAndCloses) {
     EXPECT_EQ(log,
               (std::vector<std::string>{"sound click", "load Save/File02.Dat", "event Event/LoadGame.xml"}));
     EXPECT_EQ(manager.FindOpenWindow("Load"), nullptr);
+}
+
+TEST_F(SlotWindowTest, SavingOverAFilledSlotAsksFirst) {
+    WriteSave(1, "Millbrook");
+    SlotWindow* save = Open("Save");
+    ASSERT_NE(save, nullptr);
+    ASSERT_TRUE(save->Filled(1));
+    ASSERT_FALSE(save->Filled(2));
+    const auto clickAt = [&](const Rect& r) {
+        InputState in;
+        in.kind = InputKind::LeftPress;
+        in.x = save->x + (r.left + r.right) / 2;
+        in.y = save->y + (r.top + r.bottom) / 2;
+        return manager.HandleMouse(in);
+    };
+    // The first click only asks; the row's answers are inside it, and the keyboard walks them.
+    EXPECT_TRUE(ClickRow(*save, 1));
+    EXPECT_EQ(log, (std::vector<std::string>{"sound click"}));
+    EXPECT_EQ(save->AskingSlot(), 1);
+    const Rect row = save->RowRect(1), yes = save->YesRect(), no = save->NoRect();
+    EXPECT_TRUE(yes.left >= row.left && no.right <= row.right && yes.right <= no.left);
+    const std::vector<Rect> keys = save->KeyTargets(manager);
+    EXPECT_EQ(keys[1], yes);
+    EXPECT_EQ(keys[2], no);
+
+    // "No" keeps the slot, and so does a click on another part of the asking row.
+    log.clear();
+    EXPECT_TRUE(clickAt(no));
+    EXPECT_EQ(save->AskingSlot(), -1);
+    ClickRow(*save, 1);
+    EXPECT_TRUE(clickAt(Rect{row.left, row.top, row.left + 4, row.bottom}));
+    EXPECT_EQ(save->AskingSlot(), -1);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "save Save/File01.Dat"), 0);
+
+    // Asking about one slot and choosing an empty one saves there at once.
+    ClickRow(*save, 1);
+    log.clear();
+    saveResult = E_FAIL;
+    ClickRow(*save, 2);
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"sound click", "event Event/SaveGame.xml", "save Save/File02.Dat"}));
+    EXPECT_EQ(save->AskingSlot(), -1);
+
+    // "Yes" saves over it.
+    saveResult = S_OK;
+    ClickRow(*save, 1);
+    log.clear();
+    EXPECT_TRUE(clickAt(save->YesRect()));
+    EXPECT_EQ(log, (std::vector<std::string>{"sound click", "event Event/SaveGame.xml",
+                                             "save Save/File01.Dat", "message save"}));
+    EXPECT_EQ(manager.FindOpenWindow("Save"), nullptr);
+}
+
+TEST_F(SlotWindowTest, RowsShowTheDateOfTheSaveAndTheTimeInPlay) {
+    const char* oldZone = std::getenv("TZ");
+    const std::string kept = oldZone ? oldZone : "";
+    setenv("TZ", "UTC", 1);
+    tzset();
+    const auto at = std::chrono::system_clock::from_time_t(1'780'000'000); // 2026-05-28 20:26:40 UTC
+    const std::pair<uint32_t, std::string> cases[] = {
+        {0, "0:00"}, {59, "0:00"}, {61, "0:01"}, {3725, "1:02"}, {360000, "100:00"}};
+    for (const auto& [seconds, played] : cases)
+        EXPECT_EQ(SlotWindow::DetailText(at, seconds), "2026-05-28 20:26  " + Label("save.played") + played);
+    if (oldZone)
+        setenv("TZ", kept.c_str(), 1);
+    else
+        unsetenv("TZ");
+    tzset();
+
+    // A file without a stage shows the place it was saved at; the slot's detail comes with it.
+    GameVariables v;
+    v.SetPosition("Ashford");
+    ASSERT_EQ(S_OK, SaveFile::Save(v, SaveFile::SlotPath(0)));
+    SlotWindow* load = Open("Load");
+    ASSERT_NE(load, nullptr);
+    for (int i = 0; i < 500 && load->LabelChanges() < 1; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(load->Label(0), "Ashford");
+    EXPECT_NE(load->Detail(0).find(Label("save.played") + "0:00"), std::string::npos);
+    EXPECT_EQ(load->Detail(1), "");
 }
 
 TEST_F(SlotWindowTest, WithoutADefinitionNoWindowOpens) {

@@ -233,15 +233,15 @@ TEST_F(AnnouncementWindowTest, TheHelpPanelHidesASecondAfterTheCursorLeftItsAnch
 }
 
 TEST_F(AnnouncementWindowTest, ATutorialExplainsItsSubjectOrOnePlaneOfIt) {
-    // "sysmenu" has a definition with the plane "Close" at (10, 128), 170 x 24.
-    auto menu = MakeRef<ProbeWindow>("sysmenu", 400, 100, 190, 164);
+    // "sysmenu" has a definition with the plane "Close" at (10, 76), 170 x 24.
+    auto menu = MakeRef<ProbeWindow>("sysmenu", 400, 100, 190, 112);
     manager.AddWindow(menu.Get());
     manager.SetHelpTarget(menu.Get());
     manager.OpenTutorial(Element(R"(<Tutorial msg="Closes the menu." taget="Close"/>)"));
     auto* tutorial = dynamic_cast<TutorialWindow*>(manager.WaitingWindows().back().Get());
     ASSERT_NE(tutorial, nullptr);
     EXPECT_EQ(tutorial->Subject(), menu.Get());
-    EXPECT_EQ(tutorial->SubjectRect(), (Rect{10, 128, 180, 152}));
+    EXPECT_EQ(tutorial->SubjectRect(), (Rect{10, 76, 180, 100}));
     Frame();
     EXPECT_GE(tutorial->x, 0);
     EXPECT_LE(tutorial->x + tutorial->w, 640);
@@ -253,7 +253,7 @@ TEST_F(AnnouncementWindowTest, ATutorialExplainsItsSubjectOrOnePlaneOfIt) {
     manager.OpenTutorial(Element(R"(<Tutorial msg="The menu." taget="Close/nosuch"/>)"));
     tutorial = dynamic_cast<TutorialWindow*>(manager.WaitingWindows().back().Get());
     ASSERT_NE(tutorial, nullptr);
-    EXPECT_EQ(tutorial->SubjectRect(), (Rect{0, 0, 190, 164}));
+    EXPECT_EQ(tutorial->SubjectRect(), (Rect{0, 0, 190, 112}));
 }
 
 TEST_F(AnnouncementWindowTest, ARightDoubleClickClosesATutorialEvenWithChoices) {

@@ -143,6 +143,9 @@ int main(int argc, char** argv) {
                 (*n < kMinControlVolume || *n > kMaxControlVolume))
                 return UsageError(std::string(command) +
                                   ": the volume must be between -10000 and 0: " + value);
+            if (kind->code == ControlKind::Skin && (*n < 0 || *n > kMaxSkinNumber))
+                return UsageError("skin: the number must be between 0 and " + std::to_string(kMaxSkinNumber) +
+                                  ": " + value);
             message.value = *n;
         }
     }
