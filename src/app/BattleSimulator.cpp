@@ -149,6 +149,7 @@ bool RunOnce(const AppOptions& options, GameDatabase& db, const SystemSections& 
     tables.settings = &settings;
     BattleField& field = subsystems.battle;
     field.Connect(tables);
+    subsystems.InstallBattleParts();
     LandServices lands;
     lands.types = &db.LandTypes();
     lands.clock = &clock;

@@ -117,6 +117,7 @@ void GameApp::ConnectEvents() {
     battleTables.settings = &database.Battle();
     battleTables.charas = &database.Charas();
     subsystems.battle.Connect(battleTables);
+    subsystems.InstallBattleParts();
 
     WindowHost host;
     host.playSound = [this](const std::string& name) { sounds.Play(name); };

@@ -1,6 +1,7 @@
 #include "app/Subsystems.h"
 
 #include "battle/BattleCommands.h"
+#include "battle/UnitMoverImpl.h"
 #include "event/EventContext.h"
 #include "event/EventManager.h"
 #include "platform/InputState.h"
@@ -29,6 +30,12 @@ std::vector<GameMode*> Subsystems::Modes() {
 
 std::vector<const GameMode*> Subsystems::Modes() const {
     return {&menus, &world, &battle};
+}
+
+void Subsystems::InstallBattleParts() {
+    BattleSeams seams;
+    seams.mover = [] { return std::make_unique<UnitMoverImpl>(); };
+    battle.SetSeams(std::move(seams));
 }
 
 void Subsystems::RegisterEvents(EventManager& manager) {
