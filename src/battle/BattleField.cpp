@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "battle/PlainParts.h"
+#include "battle/UnitMoverImpl.h"
 #include "core/JsonWriter.h"
 #include "core/Number.h"
 #include "core/Random.h"
@@ -556,6 +557,10 @@ void BattleField::WriteDump(JsonWriter& json) const {
     json.Int(lags);
     json.Key("speed");
     json.Bool(speed);
+    json.Key("move_order");
+    json.Bool(moveOrders.On());
+    json.Key("pause");
+    json.Int(pause);
     json.Key("sides");
     json.BeginObject();
     for (const auto& [name, record] : sides) {
@@ -592,6 +597,16 @@ void BattleField::WriteDump(JsonWriter& json) const {
         json.Number(unit->Position().x);
         json.Key("y");
         json.Number(unit->Position().y);
+        if (const auto* mover = dynamic_cast<const UnitMoverImpl*>(&unit->Mover());
+            mover && mover->HasRoute()) {
+            // Where the walk ends.
+            const glm::vec2 end = mover->Route().empty() ? mover->Waypoint() : mover->Route().back();
+            json.Key("walk_to");
+            json.BeginArray();
+            json.Number(end.x);
+            json.Number(end.y);
+            json.EndArray();
+        }
         json.EndObject();
     }
     json.EndArray();

@@ -65,7 +65,7 @@ float UnitMoverImpl::Pace() {
     if (!unit)
         return 0;
     const float pace =
-        2.0f * unit->Abilities().spdForm * unit->Person().param.mov * PacePerMov * Type().speed;
+        2.0f * unit->Abilities().spdForm * unit->Person().param.mov * Type().speed;
     return std::isfinite(pace) ? std::max(0.0f, pace) : 0.0f;
 }
 

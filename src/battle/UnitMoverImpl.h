@@ -3,7 +3,7 @@
 // unit's pace over the terrain, knock-back that fades, and what the unit learns of the ground under
 // it (its walking factor, damage factor and whether it hides there).
 //
-// Pace per 20 ms step: 2 x the leader's "spd_form" x the person's "mov" (100 is the normal pace) x
+// Pace per 20 ms step: 2 x the leader's "spd_form" x the person's "mov" (1 is the normal pace) x
 // the move type's speed, times the move type's walking factor of the land type underfoot. Units with
 // the "fly" ability use the move type "fly"; others their job's. Units that hold their ground
 // ("nomove", "nobat", "block") are not knocked back and refuse routes.
@@ -22,7 +22,6 @@ public:
     static constexpr float ArriveDistance = 3.0f; // a walk to a point this near (x and y) ends at once
     // A walk whose goal moved by no more than this keeps its route (only its end follows the goal).
     static constexpr float KeepDistance = 8.0f;
-    static constexpr float PacePerMov = 0.01f; // "mov" 100 walks at the base pace
 
     void Attach(BattleUnit& unit, BattleField& field) override;
     void SetPlace(glm::vec2 partyPos, glm::vec2 offset, float dir) override;

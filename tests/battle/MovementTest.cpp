@@ -39,7 +39,7 @@ protected:
         field.BattleLand().AddObject(box, glm::vec3(x, y, 0), scale, 0.0f, layer);
     }
     // A lone unit whose person walks at `mov`.
-    BattleUnit* Walker(const std::string& side, glm::vec2 at, float mov = 100) {
+    BattleUnit* Walker(const std::string& side, glm::vec2 at, float mov = 1) {
         Pason p = Make("Eve", "Swordsman");
         p.param.mov = mov;
         auto party = MakeRef<BattleParty>(900 + ++lone, side, static_cast<int32_t>(SideFromName(side)));
@@ -48,7 +48,7 @@ protected:
         field.Register(party);
         return party->AddMember(field, p, 0, 0);
     }
-    // A party of persons walking at "mov" 100 in the given slots, facing `dir`.
+    // A party of persons walking at "mov" 1 in the given slots, facing `dir`.
     BattleParty* Squad(const std::string& side, glm::vec2 at, std::vector<glm::vec2> slots, float dir = 0,
                        int32_t tactics = 0) {
         auto party = MakeRef<BattleParty>(800 + ++lone, side, static_cast<int32_t>(SideFromName(side)));
@@ -58,7 +58,7 @@ protected:
         keep.push_back(party);
         for (glm::vec2 slot : slots) {
             Pason p = Make("Eve", "Swordsman");
-            p.param.mov = 100;
+            p.param.mov = 1;
             party->AddMember(field, p, slot.x, slot.y);
         }
         field.Register(party);
@@ -84,14 +84,14 @@ TEST_F(MovementTest, AMoveWithinThreeEndsTheWalkAtOnce) {
     EXPECT_EQ(u->Position(), glm::vec2(500, 500));
 }
 
-TEST_F(MovementTest, ThePaceIsTwiceMovInHundredthsPerStep) {
-    for (float mov : {100.0f, 50.0f, 150.0f}) {
-        BattleUnit* u = Walker("user", {300, 300 + mov * 4}, mov);
+TEST_F(MovementTest, ThePaceIsTwiceMovPerStep) {
+    for (float mov : {1.0f, 0.5f, 1.5f}) {
+        BattleUnit* u = Walker("user", {300, 300 + mov * 400}, mov);
         u->Mover().MoveTo({1500, u->Position().y});
         const float x0 = u->Position().x;
         Steps(10);
-        EXPECT_NEAR(u->Position().x - x0, 10 * 2 * mov / 100, 1e-3) << mov;
-        EXPECT_NEAR(MoverOf(*u).Walked(), 10 * 2 * mov / 100, 1e-3) << mov;
+        EXPECT_NEAR(u->Position().x - x0, 10 * 2 * mov, 1e-3) << mov;
+        EXPECT_NEAR(MoverOf(*u).Walked(), 10 * 2 * mov, 1e-3) << mov;
         EXPECT_EQ(u->State(), UnitState::Move);
         u->Mover().Stop();
     }
