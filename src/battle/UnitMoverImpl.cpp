@@ -64,8 +64,7 @@ const MoveType& UnitMoverImpl::Type() {
 float UnitMoverImpl::Pace() {
     if (!unit)
         return 0;
-    const float pace =
-        2.0f * unit->Abilities().spdForm * unit->Person().param.mov * Type().speed;
+    const float pace = 2.0f * unit->Abilities().spdForm * unit->Person().param.mov * Type().speed;
     return std::isfinite(pace) ? std::max(0.0f, pace) : 0.0f;
 }
 
