@@ -77,14 +77,20 @@ void RouteMap::Rebuild() {
     }
 }
 
-const PlacedObject* RouteMap::Scan(const std::vector<int32_t>& list, glm::vec3 p, float r) const {
+const PlacedObject* RouteMap::Scan(const std::vector<int32_t>& list, glm::vec2 p, float r) const {
+    bool height = false; // the ground's height is looked up only for an object near enough
+    glm::vec3 at(p.x, p.y, 0.0f);
     for (int32_t i : list) {
         const Item& item = items[static_cast<size_t>(i)];
         const float dx = p.x - item.object->Position().x, dy = p.y - item.object->Position().y;
         const float reach = item.reach + r;
         if (dx * dx + dy * dy > reach * reach)
             continue; // cannot be inside: the footprint lies within the bounding radius
-        if (item.object->Contains(p, r))
+        if (!height) {
+            at.z = HeightAt(p);
+            height = true;
+        }
+        if (item.object->Contains(at, r))
             return item.object;
     }
     return nullptr;
@@ -93,14 +99,13 @@ const PlacedObject* RouteMap::Scan(const std::vector<int32_t>& list, glm::vec3 p
 const PlacedObject* RouteMap::Blocker(glm::vec2 p, float r) const {
     if (items.empty() || !std::isfinite(p.x) || !std::isfinite(p.y))
         return nullptr;
-    const glm::vec3 at(p.x, p.y, HeightAt(p));
     if (r <= Pad && columns > 0) {
         const int32_t cx = static_cast<int32_t>(std::floor((p.x - originX) / CellSize));
         const int32_t cy = static_cast<int32_t>(std::floor((p.y - originY) / CellSize));
         if (cx >= 0 && cy >= 0 && cx < columns && cy < rows)
-            return Scan(cells[static_cast<size_t>(cy * columns + cx)], at, r);
+            return Scan(cells[static_cast<size_t>(cy * columns + cx)], p, r);
     }
-    return Scan(all, at, r);
+    return Scan(all, p, r);
 }
 
 bool RouteMap::Inside(glm::vec2 p, float margin) const {

@@ -58,7 +58,7 @@ private:
         float reach; // bounding radius in world units
     };
     void Rebuild();
-    const PlacedObject* Scan(const std::vector<int32_t>& list, glm::vec3 p, float r) const;
+    const PlacedObject* Scan(const std::vector<int32_t>& list, glm::vec2 p, float r) const;
 
     const Land* land = nullptr;
     uint64_t revision = ~uint64_t{0};

@@ -82,7 +82,8 @@ void UnitMoverImpl::MoveTo(glm::vec2 to) {
         Stop();
         return;
     }
-    if (walking && DistXY(goal, to) <= KeepDistance) {
+    // A far goal may drift further before the way to it is planned anew.
+    if (walking && DistXY(goal, to) <= std::max(KeepDistance, KeepShare * DistXY(at, goal))) {
         // The goal barely moved: the route stays, its end follows.
         (route.empty() ? waypoint : route.back()) = to;
         goal = to;

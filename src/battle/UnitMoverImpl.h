@@ -20,8 +20,10 @@ class RouteMap;
 class UnitMoverImpl final : public UnitMover {
 public:
     static constexpr float ArriveDistance = 3.0f; // a walk to a point this near (x and y) ends at once
-    // A walk whose goal moved by no more than this keeps its route (only its end follows the goal).
+    // A walk whose goal moved by no more than this keeps its route (only its end follows the goal)...
     static constexpr float KeepDistance = 8.0f;
+    // ... or by this share of the way still to go, when that is more.
+    static constexpr float KeepShare = 0.2f;
 
     void Attach(BattleUnit& unit, BattleField& field) override;
     void SetPlace(glm::vec2 partyPos, glm::vec2 offset, float dir) override;
