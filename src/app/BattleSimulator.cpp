@@ -150,6 +150,7 @@ bool RunOnce(const AppOptions& options, GameDatabase& db, const SystemSections& 
     tables.attacks = &db.Attacks();
     BattleField& field = subsystems.battle;
     field.Connect(tables);
+    subsystems.InstallBattleParts();
     LandServices lands;
     lands.types = &db.LandTypes();
     lands.clock = &clock;

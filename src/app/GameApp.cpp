@@ -118,6 +118,7 @@ void GameApp::ConnectEvents() {
     battleTables.charas = &database.Charas();
     battleTables.attacks = &database.Attacks();
     subsystems.battle.Connect(battleTables);
+    subsystems.InstallBattleParts();
 
     WindowHost host;
     host.playSound = [this](const std::string& name) { sounds.Play(name); };

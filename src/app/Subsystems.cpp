@@ -2,6 +2,7 @@
 
 #include "battle/BattleCommands.h"
 #include "battle/UnitAttacks.h"
+#include "battle/UnitMoverImpl.h"
 #include "event/EventContext.h"
 #include "event/EventManager.h"
 #include "platform/InputState.h"
@@ -34,6 +35,13 @@ std::vector<GameMode*> Subsystems::Modes() {
 
 std::vector<const GameMode*> Subsystems::Modes() const {
     return {&menus, &world, &battle};
+}
+
+void Subsystems::InstallBattleParts() {
+    BattleSeams seams = battle.Seams();
+    seams.mover = [] { return std::make_unique<UnitMoverImpl>(); };
+    battle.SetSeams(std::move(seams));
+    InstallUnitAttacks(battle);
 }
 
 void Subsystems::RegisterEvents(EventManager& manager) {

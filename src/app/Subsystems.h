@@ -46,6 +46,8 @@ struct Subsystems final : LandAccess {
     // The distinct mode objects (the battle field serves two modes).
     std::vector<GameMode*> Modes();
     std::vector<const GameMode*> Modes() const;
+    // Gives the battle field its replaceable parts (the mover of units).
+    void InstallBattleParts();
     // Registers what the subsystems add to the event language and the window types.
     void RegisterEvents(EventManager& events);
 

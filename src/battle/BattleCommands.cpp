@@ -93,6 +93,8 @@ public:
             if (unit->Mode() == Engagement::Engaged || !unit->Alive())
                 continue;
             unit->Mover().MoveTo(shift ? unit->Position() + goal : goal);
+            if (!unit->Mover().HasRoute())
+                continue; // already there
             if (BattleParty* party = unit->Party(); party && party->Leader() == unit)
                 party->SetEngagement(Engagement::Route);
             unit->SetState(UnitState::Move);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "battle/PlainParts.h"
+#include "battle/UnitMoverImpl.h"
 #include "core/JsonWriter.h"
 #include "core/Number.h"
 #include "core/Random.h"
@@ -90,6 +91,11 @@ float BattleField::GroundHeight(float x, float y) const {
     return ground ? ground->HeightAt(x, y) : 0.0f;
 }
 
+const RouteMap& BattleField::Routes() const {
+    routes.Sync(ground == &landGround ? &land : nullptr);
+    return routes;
+}
+
 void BattleField::SetExtent(float x0, float y0, float x1, float y1) {
     extent[0] = x0;
     extent[1] = y0;
@@ -152,7 +158,7 @@ void BattleField::Reset() {
     lags = 0;
     lastStep = -1;
     speed = false;
-    moveOrder = false;
+    moveOrders.SwitchOff(*this);
     if (stopHeld)
         ReleasePause();
     stopHeld = false;
@@ -174,6 +180,8 @@ Result BattleField::Render(InputState& input) {
 }
 
 bool BattleField::Mouse(InputState& input) {
+    if (moveOrders.Mouse(*this, input, tables.clock ? tables.clock->Now() : total))
+        return true;
     if (!device)
         return false;
     if (land.HandleMouse(*device, input))
@@ -181,6 +189,13 @@ bool BattleField::Mouse(InputState& input) {
     if (input.kind != InputKind::WheelForward && input.kind != InputKind::WheelBackward)
         return false;
     device->ZoomTo(WheelScale(device->Zoom(), input.kind == InputKind::WheelForward, Settings()), 0);
+    return true;
+}
+
+bool BattleField::KeyDown(int32_t key, bool repeat) {
+    if (key != 'M' || repeat || current != 1)
+        return false;
+    ToggleMoveOrder();
     return true;
 }
 
@@ -250,6 +265,8 @@ void BattleField::RemoveFinished() {
         unit.ClearTarget();
         if (focus.Get() == &unit)
             focus = nullptr;
+        if (moveOrders.Ordered() == &unit)
+            moveOrders.SwitchOff(*this);
         it = units.erase(it);
         changed = true;
     }
@@ -325,23 +342,31 @@ int32_t BattleField::WithdrawSide(int32_t side) {
 }
 
 glm::vec2 BattleField::RandomPoint(int32_t side, float radius) {
-    (void)side;
-    const float w = extent[2] - extent[0], h = extent[3] - extent[1];
-    const float margin = std::min(std::max(radius, 0.0f), std::min(w, h) * 0.5f);
-    for (int32_t tries = 0; tries < 32; ++tries) {
-        const float x = extent[0] + margin + static_cast<float>(RandomFactor(0, w - 2 * margin));
-        const float y = extent[1] + margin + static_cast<float>(RandomFactor(0, h - 2 * margin));
-        if (!ground || ground->IsFree(x, y))
+    const RouteMap& map = Routes();
+    const glm::vec4 rect = map.Source() ? map.Rect() : glm::vec4(extent[0], extent[1], extent[2], extent[3]);
+    const float d = std::isfinite(radius) ? std::max(radius, 0.0f) : 0.0f;
+    const float batin = Settings().batin;
+    const uint32_t others = 0x7u & ~(1u << std::clamp(side, 0, 2));
+    std::vector<GridItem*> near;
+    for (int32_t tries = 0; tries < 511; ++tries) {
+        const float x = rect.x + d + static_cast<float>(Rand()) * (rect.z - rect.x - 2 * d) / 32767.0f;
+        const float y = rect.y + d + static_cast<float>(Rand()) * (rect.w - rect.y - 2 * d) / 32767.0f;
+        if (!map.IsFree({x, y}, d, 48.0f))
+            continue;
+        grid.Within(
+            {x, y}, batin, others, [](const GridItem& item) { return UnitOf(item).Alive(); }, near);
+        if (near.empty())
             return {x, y};
     }
-    return {(extent[0] + extent[2]) * 0.5f, (extent[1] + extent[3]) * 0.5f};
+    return {(rect.x + rect.z) * 0.5f, (rect.y + rect.w) * 0.5f};
 }
 
 BattleUnit* BattleField::NearestEnemy(const BattleUnit& unit, float maxDist) const {
     const uint32_t mask = 0x7u & ~(1u << std::clamp(unit.Side(), 0, 2));
     GridItem* found =
         grid.Nearest(unit.Position(), mask, maxDist < 0 ? INFINITY : maxDist, [](const GridItem& item) {
-            return static_cast<const BattleUnit&>(UnitOf(item)).Alive();
+            BattleUnit& other = UnitOf(item);
+            return other.Alive() && !(other.Side() != 0 && other.Mover().OnUnradar());
         });
     return found ? &UnitOf(*found) : nullptr;
 }
@@ -367,12 +392,13 @@ Ref<Speaker> BattleField::FindSpeaker(const std::string& name, int32_t id, bool 
 }
 
 void BattleField::Select(BattleUnit* unit) {
+    if (moveOrders.On() && moveOrders.Ordered() != unit)
+        moveOrders.SwitchOff(*this);
     focus = Ref<BattleUnit>(unit);
 }
 
 bool BattleField::ToggleMoveOrder() {
-    moveOrder = !moveOrder;
-    return moveOrder;
+    return moveOrders.Toggle(*this);
 }
 
 bool BattleField::ToggleStop() {
@@ -542,6 +568,10 @@ void BattleField::WriteDump(JsonWriter& json) const {
     json.Int(lags);
     json.Key("speed");
     json.Bool(speed);
+    json.Key("move_order");
+    json.Bool(moveOrders.On());
+    json.Key("pause");
+    json.Int(pause);
     json.Key("sides");
     json.BeginObject();
     for (const auto& [name, record] : sides) {
@@ -578,6 +608,16 @@ void BattleField::WriteDump(JsonWriter& json) const {
         json.Number(unit->Position().x);
         json.Key("y");
         json.Number(unit->Position().y);
+        if (const auto* mover = dynamic_cast<const UnitMoverImpl*>(&unit->Mover());
+            mover && mover->HasRoute()) {
+            // Where the walk ends.
+            const glm::vec2 end = mover->Route().empty() ? mover->Waypoint() : mover->Route().back();
+            json.Key("walk_to");
+            json.BeginArray();
+            json.Number(end.x);
+            json.Number(end.y);
+            json.EndArray();
+        }
         json.EndObject();
     }
     json.EndArray();

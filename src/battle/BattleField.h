@@ -14,6 +14,8 @@
 #include "battle/BattleParty.h"
 #include "battle/BattleSeams.h"
 #include "battle/BattleUnit.h"
+#include "battle/MoveOrders.h"
+#include "battle/RouteSearch.h"
 #include "battle/SideRecord.h"
 #include "battle/UnitGrid.h"
 #include "battle/UnitPainter.h"
@@ -94,6 +96,9 @@ public:
     void SetGround(const BattleGround* g);
     const BattleGround* Ground() const { return ground; }
     float GroundHeight(float x, float y) const;
+    // The land's objects and walkable rectangle as routes see them (flat and open when the ground is
+    // not the battle's land).
+    const RouteMap& Routes() const;
     // The area the unit grid covers (the land's extent); units outside it still count.
     void SetExtent(float x0, float y0, float x1, float y1);
 
@@ -111,6 +116,8 @@ public:
     Result Render(InputState& input) override;
     // The map editor, the camera drag, then the wheel zoom (within minscale .. maxscale).
     bool Mouse(InputState& input) override;
+    // M switches the move-order mode in battle.
+    bool KeyDown(int32_t key, bool repeat) override;
     // The mode the field serves now (1 or 2), or -1 while another mode runs.
     int32_t CurrentMode() const { return current; }
     // The land the battle stands on (and the map editor edits).
@@ -157,7 +164,8 @@ public:
     BattleUnit* Focus() const { return focus.Get(); }
     void Select(BattleUnit* unit);
     bool ToggleMoveOrder();
-    bool MoveOrder() const { return moveOrder; }
+    bool MoveOrder() const { return moveOrders.On(); }
+    MoveOrderMode& MoveOrders() { return moveOrders; }
     bool ToggleStop();
     bool ToggleSpeed();
     bool Speed() const { return speed; }
@@ -203,6 +211,7 @@ private:
     BattleTables tables;
     BattleSeams seams;
     const BattleGround* ground = nullptr;
+    mutable RouteMap routes;
     std::unique_ptr<EffectLayer> effects;
     std::map<std::string, SideRecord, std::less<>> sides;
     std::map<int32_t, Ref<BattleParty>> parties;
@@ -218,7 +227,7 @@ private:
     int64_t steps = 0;
     int64_t lags = 0;
     bool speed = false;
-    bool moveOrder = false;
+    MoveOrderMode moveOrders;
     bool stopHeld = false;
     bool blackout = false;
     int32_t pause = 0;

@@ -18,6 +18,7 @@ BattleUnit* BattleParty::AddMember(BattleField& field, const Pason& person, floa
     const BattleTables& t = field.Tables();
     Ref<BattleUnit> unit = MakeRef<BattleUnit>(field.NextUnitId(), person, this, *t.skills);
     unit->SetMover(field.MakeMover());
+    unit->Mover().Attach(*unit, field);
     unit->SetAttack(field.MakeAttack());
     unit->SetEngagement(mode);
     members.push_back(unit);
@@ -33,7 +34,9 @@ BattleUnit* BattleParty::AddMember(BattleField& field, const Pason& person, floa
     const glm::vec2 offset = glm::vec2(slotX, slotY) * formation;
     const glm::vec2 leaderOffset = slots.front() * formation;
     unit->SetFacing(direction);
-    unit->SetPosition(field, position + TurnVector(offset, direction));
+    // Placed as near its slot as the way from the party's position allows.
+    const glm::vec2 slot = position + TurnVector(offset, direction);
+    unit->SetPosition(field, field.Routes().ReachablePoint(slot, position, unit->Radius()));
     unit->Mover().SetPlace(position, offset - leaderOffset, direction);
     field.InsertUnit(unit);
     SideRecord& record = field.Side(sideName);

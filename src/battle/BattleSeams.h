@@ -30,6 +30,11 @@ public:
 class UnitMover {
 public:
     virtual ~UnitMover() = default;
+    // The unit and field the mover serves, once, before the unit is placed.
+    virtual void Attach(BattleUnit& unit, BattleField& field) {
+        (void)unit;
+        (void)field;
+    }
     // The unit's place in its party: the party's position, the slot offset (already in world units,
     // turned by `dir`) and the party's direction in half-turns.
     virtual void SetPlace(glm::vec2 partyPos, glm::vec2 offset, float dir) = 0;
@@ -41,6 +46,8 @@ public:
     virtual void Knock(glm::vec2 direction, float distance) = 0;
     // One 20 ms step of walking.
     virtual void Step(BattleUnit& unit, BattleField& field) = 0;
+    // Whether the ground under the unit hides it from the other sides' searches.
+    virtual bool OnUnradar() const { return false; }
 };
 
 // Chooses and performs a unit's attacks.

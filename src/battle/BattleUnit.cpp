@@ -5,6 +5,8 @@
 
 #include "battle/BattleField.h"
 #include "battle/BattleParty.h"
+#include "battle/Tactics.h"
+#include "battle/UnitMoverImpl.h"
 #include "core/Random.h"
 #include "game/BattleSettings.h"
 #include "game/GameVariables.h"
@@ -230,13 +232,7 @@ void BattleUnit::FaceTo(glm::vec2 point) {
 }
 
 void BattleUnit::Retreat(BattleField& field, const BattleUnit& from) {
-    const BattleSettings& s = field.Settings();
-    const glm::vec2 away = SafeNormalize(pos - from.pos, FacingToDirection(facing + 1.0f));
-    if (glm::length(from.pos - pos) < s.escape || !mover->HasRoute()) {
-        mover->MoveTo(pos + away * s.runmax);
-        if (state != UnitState::Move)
-            SetState(UnitState::Move);
-    }
+    banneret::Retreat(field, *this, from);
 }
 
 void BattleUnit::EngagedHandler(BattleField& field) {
@@ -250,6 +246,9 @@ void BattleUnit::EngagedHandler(BattleField& field) {
             SetState(UnitState::Idle);
         return;
     }
+    // A route the player gave is walked to its end.
+    if (const auto* own = dynamic_cast<UnitMoverImpl*>(mover.get()); own && own->ordered && own->HasRoute())
+        return;
     if (behaviour == BattleBehaviour::Escape ||
         (param.hp <= escapeHp && behaviour != BattleBehaviour::Raging)) {
         Retreat(field, *target);
@@ -271,21 +270,31 @@ void BattleUnit::EngagedHandler(BattleField& field) {
     }
     if (behaviour == BattleBehaviour::NoMove)
         return;
-    const glm::vec2 from = SafeNormalize(pos - target->pos, FacingToDirection(target->facing));
-    mover->MoveTo(target->pos + from * attack->Reach(*this, *target));
-    if (state != UnitState::Move)
+    glm::vec2 goal;
+    if (!AttackPoint(field, *this, *target, goal))
+        return;
+    mover->MoveTo(goal);
+    if (mover->HasRoute() && state != UnitState::Move)
         SetState(UnitState::Move);
 }
 
 void BattleUnit::FollowPlace(BattleField& field) {
-    (void)field;
     BattleUnit* lead = party ? party->Leader() : nullptr;
     if (!lead || lead == this || lead->removed)
         return;
-    const glm::vec2 place = lead->pos + TurnVector(mover->PlaceOffset(), lead->facing);
-    if (glm::length(place - pos) > radius) {
-        mover->MoveTo(place);
-        SetState(UnitState::Move);
+    const RouteMap& map = field.Routes();
+    glm::vec2 goal;
+    if (glm::length(lead->pos - pos) > field.Settings().batin) {
+        // Far behind: two thirds of the way to the leader first.
+        goal = map.ReachablePoint(pos + (lead->pos - pos) * (2.0f / 3.0f), lead->pos, radius);
+    } else {
+        const glm::vec2 place = lead->pos + TurnVector(mover->PlaceOffset(), lead->facing);
+        goal = map.ReachablePoint(place, lead->pos, 1.2f * radius);
+    }
+    if (glm::length(goal - pos) > 1.0f) {
+        mover->MoveTo(goal);
+        if (mover->HasRoute() && state != UnitState::Move)
+            SetState(UnitState::Move);
     }
 }
 
@@ -307,6 +316,8 @@ void BattleUnit::StateHandler(BattleField& field) {
             }
         } else if (IsLeader()) {
             CheckEngagement(field);
+            if (party && party->Mode() == Engagement::Free)
+                EvaluateTactics(field, *this);
         } else {
             FollowPlace(field);
         }
@@ -341,8 +352,15 @@ void BattleUnit::StateHandler(BattleField& field) {
         }
         break;
     case UnitState::Move:
-        if (!mover->HasRoute())
+        if (!mover->HasRoute()) {
             SetState(UnitState::Idle);
+        } else if (party && party->Mode() != Engagement::Engaged) {
+            // Members keep their places around a walking leader; a free leader still meets enemies.
+            if (!IsLeader())
+                FollowPlace(field);
+            else if (party->Mode() == Engagement::Free)
+                CheckEngagement(field);
+        }
         break;
     case UnitState::Hit:
         stunTime -= 20.0f;
@@ -382,6 +400,8 @@ void BattleUnit::StateHandler(BattleField& field) {
             SetState(UnitState::Idle);
         else if (IsLeader() && party && party->Mode() == Engagement::Engaged)
             CheckEngagement(field);
+        else if (IsLeader() && party)
+            EvaluateTactics(field, *this);
         break;
     case UnitState::Dead:
         if (AnimationDone())

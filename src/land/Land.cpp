@@ -55,6 +55,7 @@ Result PlacedObject::Draw(RenderDevice& device) const {
 
 void Land::Reset() {
     LandMesh::Reset();
+    ++revision;
     for (TerrainObjectLayer& layer : layers)
         layer.clear();
     attributes = AttributeGrid{};
@@ -264,6 +265,7 @@ bool Land::ChangedRecently(double since) const {
 }
 
 void Land::Changed() {
+    ++revision;
     lastChange = Now();
 }
 

@@ -116,6 +116,8 @@ public:
     // True when the last load or object change came after `since` and less than 500 ms ago.
     bool ChangedRecently(double since) const;
     double LastChange() const { return lastChange; }
+    // Counts every change of the mesh or the objects (caches built over the land compare it).
+    uint64_t Revision() const { return revision; }
 
 protected:
     void Changed();
@@ -124,6 +126,7 @@ protected:
     AttributeGrid attributes;
     std::array<TerrainObjectLayer, static_cast<size_t>(ObjectLayer::Count)> layers;
     double lastChange = -1.0e300;
+    uint64_t revision = 0;
 };
 
 } // namespace banneret

@@ -280,6 +280,31 @@ PY
 else
   fail "first battle replay: rc=$rc $(cat "$WORK/err11")"
 fi
+# 5c'. A move order in the first battle: M, then two clicks on one point of the ground. Just after the
+#     order Aldric (engaged, so he walks alone) is on his way to the plotted point, far from it; a
+#     little later he stands on it.
+order() { # QUIT_MS OUT
+  { grep -v ' quit$' "$GAME_DIR/Replay/first-battle.txt" | grep -v screenshot
+    echo "11500 key M"; echo "12000 lclick 150 520"; echo "12100 lclick 150 520"; echo "$1 quit"; } >"$WORK/order.txt"
+  "$GAME_BIN" --data "$GAME_DIR" --instance-dir "$WORK/i-order" --fixed-step --seed 1 --replay "$WORK/order.txt" \
+    --frames 100000 --dump "$2" 2>>"$WORK/err-order"
+}
+order 12200 "$WORK/order1.json"; order 14060 "$WORK/order2.json"
+/usr/bin/python3 - "$WORK/order1.json" "$WORK/order2.json" <<'PY' && pass "a move order walks Aldric to the plotted point" || fail "move order: $(cat "$WORK/err-order")"
+import json, sys
+def aldric(path):
+    d = json.load(open(path))
+    return d, next(u for u in d["battle"]["units"] if u["name"] == "Aldric")
+d1, a1 = aldric(sys.argv[1])
+d2, a2 = aldric(sys.argv[2])
+goal = a1.get("walk_to")
+dist = lambda u: ((u["x"] - goal[0]) ** 2 + (u["y"] - goal[1]) ** 2) ** 0.5
+ok = (goal is not None and not d1["battle"]["move_order"] and d1["battle"]["pause"] == 0 and a1["state"] == 3
+      and dist(a1) > 150 and dist(a2) < 8)
+if not ok:
+    print(a1, a2)
+sys.exit(0 if ok else 1)
+PY
 # The field's own menu leads back to Millbrook in the middle of the battle.
 { grep -v ' quit$' "$GAME_DIR/Replay/first-battle.txt"
   echo "15000 lclick 124 52"

@@ -1,0 +1,209 @@
+#include "battle/UnitMoverImpl.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "battle/BattleField.h"
+#include "battle/BattleParty.h"
+#include "battle/BattleUnit.h"
+#include "battle/RouteSearch.h"
+#include "core/Random.h"
+#include "game/JobRegistry.h"
+#include "game/PasonEditor.h"
+
+namespace banneret {
+
+namespace {
+
+const MoveType PlainMoveType{};
+
+float DistXY(glm::vec2 a, glm::vec2 b) {
+    return glm::length(b - a);
+}
+
+} // namespace
+
+void UnitMoverImpl::Attach(BattleUnit& u, BattleField& f) {
+    unit = &u;
+    field = &f;
+    type = nullptr;
+    terrainKnown = false;
+    tacticsTime = f.Total() + 500.0 + static_cast<double>(Rand() % 501);
+}
+
+const RouteMap& UnitMoverImpl::Map() const {
+    return field->Routes();
+}
+
+bool UnitMoverImpl::Fixed() const {
+    if (!unit)
+        return false;
+    const BattleBehaviour b = unit->Behaviour();
+    return b == BattleBehaviour::NoMove || b == BattleBehaviour::NoBat || b == BattleBehaviour::Block;
+}
+
+const MoveType& UnitMoverImpl::Type() {
+    if (type)
+        return *type;
+    if (!unit || !field)
+        return PlainMoveType;
+    const LandTypeTable* table = field->BattleLand().Services().types;
+    if (!table) {
+        type = &PlainMoveType;
+        return *type;
+    }
+    std::string name;
+    if (unit->Abilities().fly > 0)
+        name = "fly";
+    else if (const PasonRules* rules = field->Tables().rules)
+        name = rules->jobs.ByName(unit->Person().JobName()).mov;
+    type = &table->MoveTypeOf(name);
+    return *type;
+}
+
+float UnitMoverImpl::Pace() {
+    if (!unit)
+        return 0;
+    const float pace = 2.0f * unit->Abilities().spdForm * unit->Person().param.mov * Type().speed;
+    return std::isfinite(pace) ? std::max(0.0f, pace) : 0.0f;
+}
+
+void UnitMoverImpl::SetPlace(glm::vec2 partyPos, glm::vec2 offset, float dir) {
+    (void)partyPos;
+    (void)dir;
+    placeOffset = offset;
+}
+
+void UnitMoverImpl::MoveTo(glm::vec2 to) {
+    if (!unit || !field || !unit->Alive() || !std::isfinite(to.x) || !std::isfinite(to.y))
+        return;
+    const glm::vec2 at = unit->Position();
+    if (DistXY(at, to) < ArriveDistance) {
+        Stop();
+        return;
+    }
+    // A far goal may drift further before the way to it is planned anew.
+    if (walking && DistXY(goal, to) <= std::max(KeepDistance, KeepShare * DistXY(at, goal))) {
+        // The goal barely moved: the route stays, its end follows.
+        (route.empty() ? waypoint : route.back()) = to;
+        goal = to;
+        return;
+    }
+    goal = to;
+    replanned = false;
+    GiveRoute(SearchRoute(Map(), unit->Radius(), at, to).route);
+}
+
+bool UnitMoverImpl::GiveRoute(std::vector<glm::vec2> points) {
+    if (Fixed())
+        return false;
+    route = std::move(points);
+    if (!route.empty())
+        goal = route.back();
+    NextLeg();
+    return true;
+}
+
+void UnitMoverImpl::NextLeg() {
+    if (route.empty() || !unit || !field) {
+        EndWalk();
+        return;
+    }
+    const glm::vec2 at = unit->Position();
+    const RouteResult leg = SearchRoute(Map(), unit->Radius(), at, route.front());
+    std::vector<glm::vec2> ahead;
+    for (glm::vec2 p : leg.route) {
+        if (p == route.front())
+            break;
+        ahead.push_back(p);
+    }
+    route.insert(route.begin(), ahead.begin(), ahead.end());
+    waypoint = route.front();
+    route.erase(route.begin());
+    walking = true;
+    unit->SetFacing(DirectionToFacing(waypoint.x - at.x, waypoint.y - at.y, unit->Facing()));
+    const UnitState s = unit->State();
+    if (s != UnitState::Hit && s != UnitState::Skill && s != UnitState::Dead && s != UnitState::Attack &&
+        s != UnitState::Move)
+        unit->SetState(UnitState::Move);
+}
+
+void UnitMoverImpl::Stop() {
+    walking = false;
+    route.clear();
+}
+
+void UnitMoverImpl::EndWalk() {
+    walking = false;
+    route.clear();
+    ordered = false;
+    BattleParty* party = unit ? unit->Party() : nullptr;
+    if (party && party->Leader() == unit &&
+        (party->Mode() == Engagement::Route || party->Mode() == Engagement::Kept))
+        party->SetEngagement(Engagement::Free);
+}
+
+void UnitMoverImpl::Knock(glm::vec2 direction, float distance) {
+    if (std::isfinite(distance) && distance > 0)
+        knock += SafeNormalize(direction) * distance;
+}
+
+void UnitMoverImpl::UpdateTerrain() {
+    terrainKnown = true;
+    terrain = Type().Entry(Map().TypeAt(unit->Position()));
+}
+
+void UnitMoverImpl::Step(BattleUnit& u, BattleField& f) {
+    if (unit != &u || field != &f)
+        Attach(u, f);
+    const RouteMap& map = Map();
+    const float r = u.Radius();
+    const float speed = glm::length(knock);
+    if (speed >= 1.0f && std::isfinite(speed)) {
+        const glm::vec2 next = u.Position() + knock;
+        knock *= (speed - std::max(1.0f, 0.1f * speed)) / speed;
+        if (!Fixed() && map.IsFree(next, 1.2f * r, r + 48.0f)) {
+            u.SetPosition(f, next);
+            UpdateTerrain();
+        }
+    } else {
+        knock = {0, 0};
+    }
+    if (!walking)
+        return;
+    if (!u.Alive()) {
+        Stop();
+        return;
+    }
+    if (u.State() == UnitState::Hit)
+        return;
+    if (!terrainKnown)
+        UpdateTerrain();
+    const float stepLen = Pace() * terrain.mov;
+    const glm::vec2 at = u.Position();
+    const float dist = DistXY(at, waypoint);
+    walked += stepLen;
+    if (dist <= stepLen) {
+        u.SetPosition(f, waypoint);
+        UpdateTerrain();
+        NextLeg();
+        return;
+    }
+    if (!(stepLen > 0))
+        return;
+    const glm::vec2 next = at + (waypoint - at) * (stepLen / dist);
+    if (map.Blocker(next, 0) && !map.Blocker(at, 0)) {
+        // Something stands in the way now: plan once more, then give up.
+        if (replanned) {
+            EndWalk();
+            return;
+        }
+        replanned = true;
+        GiveRoute(SearchRoute(map, r, at, goal).route);
+        return;
+    }
+    u.SetPosition(f, next);
+    UpdateTerrain();
+}
+
+} // namespace banneret

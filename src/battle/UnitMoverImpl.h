@@ -1,0 +1,86 @@
+#pragma once
+// The mover of battle units: routes planned around the land's objects and walked leg by leg at the
+// unit's pace over the terrain, knock-back that fades, and what the unit learns of the ground under
+// it (its walking factor, damage factor and whether it hides there).
+//
+// Pace per 20 ms step: 2 x the leader's "spd_form" x the person's "mov" (1 is the normal pace) x
+// the move type's speed, times the move type's walking factor of the land type underfoot. Units with
+// the "fly" ability use the move type "fly"; others their job's. Units that hold their ground
+// ("nomove", "nobat", "block") are not knocked back and refuse routes.
+#include <cstdint>
+#include <vector>
+
+#include "battle/BattleSeams.h"
+#include "land/LandTypeTable.h"
+
+namespace banneret {
+
+class RouteMap;
+
+class UnitMoverImpl final : public UnitMover {
+public:
+    static constexpr float ArriveDistance = 3.0f; // a walk to a point this near (x and y) ends at once
+    // A walk whose goal moved by no more than this keeps its route (only its end follows the goal)...
+    static constexpr float KeepDistance = 8.0f;
+    // ... or by this share of the way still to go, when that is more.
+    static constexpr float KeepShare = 0.2f;
+
+    void Attach(BattleUnit& unit, BattleField& field) override;
+    void SetPlace(glm::vec2 partyPos, glm::vec2 offset, float dir) override;
+    glm::vec2 PlaceOffset() const override { return placeOffset; }
+    // Plans a route from the unit to `goal` and walks it (see GiveRoute).
+    void MoveTo(glm::vec2 goal) override;
+    bool HasRoute() const override { return walking; }
+    // Ends the walk where the unit stands.
+    void Stop() override;
+    void Knock(glm::vec2 direction, float distance) override;
+    void Step(BattleUnit& unit, BattleField& field) override;
+    bool OnUnradar() const override { return terrain.unradar; }
+
+    // Replaces the route; the unit walks toward its first point, each leg planned anew when it
+    // starts. An empty route ends the walk. Refused (false) by a unit that holds its ground.
+    bool GiveRoute(std::vector<glm::vec2> route);
+    // The points still ahead after the current waypoint.
+    const std::vector<glm::vec2>& Route() const { return route; }
+    glm::vec2 Waypoint() const { return waypoint; }
+    // The full step lengths walked since the last reset (the retreat compares it with "runmax").
+    float Walked() const { return walked; }
+    void ResetWalked() { walked = 0; }
+    glm::vec2 KnockVelocity() const { return knock; }
+    const MoveEntry& Terrain() const { return terrain; }
+    const MoveType& Type();
+    // The pace per step before the terrain factor.
+    float Pace();
+    bool Fixed() const;
+
+    // Kept for the unit's automatic choices.
+    glm::vec2 sideOffset{0, 0}; // leaders: the side offset of their attack point
+    double sideTime = -1.0e9;   // battle time of its last computation
+    double tacticsTime = 0;     // battle time of the next tactics evaluation
+    int32_t potionsUsed = 0;
+    int64_t retreatStep = -10; // the last step a retreat was considered
+    // The route was given by the player to an engaged unit: attack points do not replace it.
+    bool ordered = false;
+
+private:
+    void NextLeg();
+    void EndWalk();
+    void UpdateTerrain();
+    const RouteMap& Map() const;
+
+    BattleUnit* unit = nullptr;
+    BattleField* field = nullptr;
+    const MoveType* type = nullptr;
+    MoveEntry terrain;
+    glm::vec2 placeOffset{0, 0};
+    glm::vec2 waypoint{0, 0};
+    glm::vec2 goal{0, 0}; // where the last MoveTo aimed
+    std::vector<glm::vec2> route;
+    bool walking = false;
+    bool terrainKnown = false;
+    bool replanned = false; // a blocked step already planned the walk anew once
+    float walked = 0;
+    glm::vec2 knock{0, 0};
+};
+
+} // namespace banneret
