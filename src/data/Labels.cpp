@@ -40,6 +40,18 @@ constexpr Builtin builtins[] = {
     {"shop.sell", "売却する"},
     {"shop.piece", " 個"},
     {"shop.pieces", " 個"},
+    {"party.tactics.1", "攻撃"},
+    {"party.tactics.2", "遊撃"},
+    {"party.tactics.3", "従軍"},
+    {"party.tactics.0", "待機"},
+    {"party.up", "▲"},
+    {"party.down", "▼"},
+    {"hire.accept", "雇う"},
+    {"hire.next", "次へ"},
+    {"discharge.accept", "解雇"},
+    {"autobuy.count", "装備変更 %2d 個"},
+    {"autobuy.cost", "費用 %6d %s"},
+    {"autobuy.accept", "購入する"},
 };
 
 std::mutex lock;
