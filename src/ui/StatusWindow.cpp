@@ -244,10 +244,7 @@ Result StatusWindow::RenderContents(Canvas& canvas, WindowManager& manager) {
     RosterAccess roster(manager);
     FontTable& fonts = manager.Fonts();
     const uint32_t colour = FontTable::DefaultTextColor();
-    nameRect = Plane(*def, "name");
-    jobRect = Plane(*def, "job");
-    newsRect = Plane(*def, "news");
-    skillArea = Plane(*def, "skillarea");
+    ReadLayout(*def);
     if (!imageRect.IsEmpty())
         DrawPersonFigure(canvas, manager, person, imageRect, true);
     fonts.DrawDefault(roster.DisplayName(person).c_str(), nameRect, TextFormat::Center, colour);
@@ -274,12 +271,9 @@ Result StatusWindow::RenderContents(Canvas& canvas, WindowManager& manager) {
     const ItemRegistry* items = manager.Host().items;
     for (int32_t slot = 0; slot < 3; ++slot) {
         const Rect origin = Plane(*def, RowNames[slot]);
-        rowRects[slot] = Rect{};
         if (origin.IsEmpty())
             continue;
         const Rect item = Moved(Plane(*def, "item"), origin.left, origin.top);
-        rowRects[slot] = Rect{origin.left, origin.top, std::max(origin.right, item.right),
-                              std::max(origin.bottom, item.bottom)};
         fonts.DrawDefault(RowNames[slot], Moved(Plane(*def, "itemtag"), origin.left, origin.top),
                           TextFormat::Center, colour);
         const std::string itemName =
@@ -306,6 +300,28 @@ Result StatusWindow::RenderContents(Canvas& canvas, WindowManager& manager) {
     for (size_t i = icons.size(); i-- > 0;)
         DrawSkillIcon(canvas, manager, icons[i].id, icons[i].level, icons[i].rect.left, icons[i].rect.top);
     return S_OK;
+}
+
+void StatusWindow::ReadLayout(const WindowDef& def) {
+    nameRect = Plane(def, "name");
+    jobRect = Plane(def, "job");
+    newsRect = Plane(def, "news");
+    skillArea = Plane(def, "skillarea");
+    for (int32_t slot = 0; slot < 3; ++slot) {
+        const Rect origin = Plane(def, RowNames[slot]);
+        rowRects[slot] = Rect{};
+        if (origin.IsEmpty())
+            continue;
+        const Rect item = Moved(Plane(def, "item"), origin.left, origin.top);
+        rowRects[slot] = Rect{origin.left, origin.top, std::max(origin.right, item.right),
+                              std::max(origin.bottom, item.bottom)};
+    }
+}
+
+bool StatusWindow::InitByType(WindowManager& manager) {
+    if (const WindowDef* def = manager.FindDefinition(TypeName()))
+        ReadLayout(*def);
+    return UnitStatusWindow::InitByType(manager);
 }
 
 int32_t StatusWindow::EquipmentRowAt(int32_t localX, int32_t localY) const {

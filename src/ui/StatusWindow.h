@@ -79,6 +79,7 @@ public:
     bool OnLeftPress(int32_t localX, int32_t localY) override;
     bool OnMouseMove(int32_t localX, int32_t localY) override;
     Rect GetHotRect(WindowManager& manager, int32_t localX, int32_t localY) override;
+    bool InitByType(WindowManager& manager) override;
 
     // The skills shown as icons: the person's own, then those of the worn items.
     struct SkillIcon {
@@ -97,6 +98,8 @@ protected:
     // the leader bonus (none outside battle).
     virtual void DrawParameterRow(Canvas& canvas, WindowManager& manager, const WindowDef& def,
                                   const Pason& person, const std::string& name);
+    // Reads the rectangles of the definition (the news mark stays until the person is known).
+    void ReadLayout(const WindowDef& def);
     // The equipment row `slot` (0 weapon, 1 body, 2 accessory) under the point, or -1.
     int32_t EquipmentRowAt(int32_t localX, int32_t localY) const;
 
