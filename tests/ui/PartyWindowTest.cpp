@@ -65,7 +65,7 @@ constexpr const char* PartyDefinitions = R"(<WindowDefine>
   <Window name="AutoBuy" x="0" y="0" w="200" h="100">
     <Plane name="accept" x="50" y="60" w="100" h="20"/>
   </Window>
-  <Window name="NewsList" x="0" y="0" w="300" h="200" path="Data/News/board.xml">
+  <Window name="NewsList" x="0" y="0" w="300" h="200" path="Data/NewsBoard.xml">
     <Plane name="list" x="0" y="20" w="300" h="180"/>
     <Plane name="news" x="0" y="0" w="300" h="20"/>
     <Plane name="title" x="40" y="0" w="260" h="20"/>
@@ -413,7 +413,7 @@ TEST_F(PartyGame, NewsListsUnreadFirstAndMarksWhatWasRead) {
     vars.Flags().SetFlag("seen_second", true);
     auto* list = Open<NewsListWindow>("NewsList");
     ASSERT_NE(list, nullptr);
-    EXPECT_EQ(list->ListPath(), "Data/News/board.xml");
+    EXPECT_EQ(list->ListPath(), "Data/NewsBoard.xml");
     list->LoadList(list->ListPath(), vars);
     list->WaitForTitles();
     std::vector<std::string> shown;
@@ -421,7 +421,7 @@ TEST_F(PartyGame, NewsListsUnreadFirstAndMarksWhatWasRead) {
         shown.push_back(e->name + (e->unread ? "*" : "") + "=" + list->Title(*e));
     EXPECT_EQ(shown, (std::vector<std::string>{"first*=The first article", "third*=The third article",
                                                "gone*=No File", "second=The second article"}));
-    EXPECT_TRUE(NewsListWindow::HasUnread("Data/News/board.xml", vars));
+    EXPECT_TRUE(NewsListWindow::HasUnread("Data/NewsBoard.xml", vars));
 
     // Opening a row shows the article and sets "n_" + its name; the row keeps its place.
     EXPECT_TRUE(list->OpenRow(0));
@@ -436,9 +436,9 @@ TEST_F(PartyGame, NewsListsUnreadFirstAndMarksWhatWasRead) {
 
     vars.Flags().SetFlag("n_third", true);
     vars.Flags().SetFlag("n_gone", true);
-    EXPECT_FALSE(NewsListWindow::HasUnread("Data/News/board.xml", vars));
+    EXPECT_FALSE(NewsListWindow::HasUnread("Data/NewsBoard.xml", vars));
     vars.Flags().SetFlag("story", true); // "late" is listed now, and unread
-    EXPECT_TRUE(NewsListWindow::HasUnread("Data/News/board.xml", vars));
+    EXPECT_TRUE(NewsListWindow::HasUnread("Data/NewsBoard.xml", vars));
 }
 
 } // namespace
