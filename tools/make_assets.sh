@@ -17,6 +17,7 @@ generate() {  # generate ROOT: writes the whole asset tree under ROOT (normally 
     "$PY" $A/splash.py "$root/System/NowLoading.bmp"
     (cd $A && "$PY" windows.py "$root/Tex/Window")
     (cd $A && "$PY" system.py "$root/Tex/System")
+    (cd $A && "$PY" party.py "$root/Tex/System")
     (cd $A && "$PY" icons.py "$root/Tex/Icon")
     (cd $A && "$PY" faces.py "$root/Tex/Face")
     (cd $A && "$PY" title.py "$root/Tex/Title")

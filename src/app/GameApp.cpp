@@ -130,6 +130,7 @@ void GameApp::ConnectEvents() {
     host.resumeEvents = [this] { events.ResumeQueue(); };
     host.requestRefresh = [this] { RequestInputRefresh(); };
     host.now = [this] { return clock.Now(); };
+    host.systemText = [this](const std::string& key) { return database.Messages().Find(key); };
     host.mode = [this] { return mode; };
     // Message, title and tutorial windows hold the battle's pause counter while they are up.
     host.battlePause = [this](bool hold) {
@@ -166,6 +167,9 @@ void GameApp::ConnectEvents() {
     host.faces = &database.Faces();
     host.items = &database.Items();
     host.shop = &shop;
+    host.rules = &pasonRules;
+    host.skills = &database.Skills();
+    host.charas = &database.Charas();
     windows.SetHost(std::move(host));
 
     // What the "Cache" command's "clear" words reach beyond the database's own caches.

@@ -49,6 +49,18 @@ constexpr Builtin builtins[] = {
     {"list.acs", "装飾品"},
     {"list.pow", "道具"},
     {"list.event", "貴重品"},
+    {"party.tactics.1", "攻撃"},
+    {"party.tactics.2", "遊撃"},
+    {"party.tactics.3", "従軍"},
+    {"party.tactics.0", "待機"},
+    {"party.up", "▲"},
+    {"party.down", "▼"},
+    {"hire.accept", "雇う"},
+    {"hire.next", "次へ"},
+    {"discharge.accept", "解雇"},
+    {"autobuy.count", "装備変更 %2d 個"},
+    {"autobuy.cost", "費用 %6d %s"},
+    {"autobuy.accept", "購入する"},
 };
 
 std::mutex lock;

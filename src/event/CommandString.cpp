@@ -21,6 +21,7 @@
 #include "gfx/GraphicsDevice.h"
 #include "platform/GameClock.h"
 #include "ui/GameWindowManager.h"
+#include "ui/NewsWindow.h"
 #include "ui/SlotWindow.h"
 #include "ui/WindowTypeRegistry.h"
 
@@ -118,7 +119,16 @@ bool WindowVerb(const Tokens& t, EventContext& c) {
         const bool items = windows->OpenWindowByType("ItemList", "", true);
         return shop && items;
     }
-    // "filter" talks to the field window of the world view, which arrives with it.
+    // "filter" hands the rest of the command to the field window behind the other windows.
+    if (sub == "filter") {
+        Ref<BaseWindow> field{windows->FindOpenWindow("none")};
+        if (!field)
+            return false;
+        std::string rest;
+        for (size_t i = 2; i < t.size(); ++i)
+            rest += (i > 2 ? "/" : "") + t[i];
+        return field->Command(WindowArgument(rest));
+    }
     return false;
 }
 
@@ -268,10 +278,15 @@ bool ExVerb(const Tokens& t, EventContext& c) {
     // Whether any slot of the "Load" window has a save file.
     if (sub == "loadcheck")
         return c.windows && SlotWindow::AnySaveExists(*c.windows);
-    // "newscheck" asks the news list; it arrives with the news windows and until then answers as
-    // unknown.
-    if (sub == "newscheck")
+    // Whether one of the named news lists has an unread article (the first that has stops the search).
+    if (sub == "newscheck") {
+        if (!c.variables)
+            return false;
+        for (size_t i = 2; i < t.size(); ++i)
+            if (NewsListWindow::HasUnread(NewsListWindow::ListPathFor(t[i]), *c.variables))
+                return true;
         return false;
+    }
     return true; // any other sub-verb of "ex" does nothing and succeeds
 }
 

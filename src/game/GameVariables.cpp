@@ -8,6 +8,7 @@
 #include "core/Number.h"
 #include "core/Random.h"
 #include "core/Utf8.h"
+#include "game/ItemLookup.h"
 
 namespace banneret {
 
@@ -224,6 +225,13 @@ void GameVariables::WriteDump(JsonWriter& json) const {
         json.Int(p.level);
         json.Key("exp");
         json.Int(p.exp);
+        // The ids of the worn weapon, body armour and accessory (0: nothing).
+        json.Key("wep");
+        json.Int(ItemKeyId(p.wep));
+        json.Key("body");
+        json.Int(ItemKeyId(p.body));
+        json.Key("acs");
+        json.Int(ItemKeyId(p.acs));
         json.EndObject();
     }
     json.EndArray();

@@ -57,6 +57,10 @@ constexpr std::array<Slot, 19> FallbackTable = {{{0, 0},
 
 } // namespace
 
+const std::array<Slot, 19>& SlotPicker::GridPositions() {
+    return FallbackTable;
+}
+
 SlotPicker::SlotPicker(const Paty& party) {
     for (int32_t i = 0; i < party.Count(); ++i) {
         const PatyMember& m = party.members[static_cast<size_t>(i)];

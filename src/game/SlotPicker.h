@@ -2,6 +2,7 @@
 // Gives party members their slot in the party's local grid: the first free slot of the table for
 // the member's weapon reach, then the first free slot of the fallback table, then (0, 0). Slots are
 // compared for exact equality of both coordinates.
+#include <array>
 #include <utility>
 #include <vector>
 
@@ -22,6 +23,8 @@ public:
     bool IsUsed(Slot slot) const;
     // Picks the slot for a member with that weapon reach and counts it as used.
     Slot Pick(float weaponLen);
+    // The fallback table: the 19 positions of a party's grid, in order.
+    static const std::array<Slot, 19>& GridPositions();
 
 private:
     std::vector<Slot> used;

@@ -2,6 +2,7 @@
 
 #include "game/ItemDef.h"
 #include "gfx/FontTable.h"
+#include "ui/RosterAccess.h"
 #include "ui/WindowManager.h"
 
 namespace banneret {
@@ -25,6 +26,20 @@ bool DragWindow::StartItemDrag(const ItemDef& item) {
     record.kind = DragRecord::ItemKind;
     record.itemName = item.str;
     record.itemKey = item.Key();
+    label = item.str;
+    return true;
+}
+
+bool DragWindow::StartPersonDrag(WindowManager& manager, const Pason& person, bool fromStock,
+                                 const std::string& shown) {
+    if (person.name[0] == '\0' || !HasFigure(manager, person))
+        return false;
+    record = DragRecord{};
+    record.kind = DragRecord::PersonKind;
+    record.person = person;
+    record.personName = person.Name();
+    record.fromStock = fromStock;
+    label = shown;
     return true;
 }
 
@@ -41,7 +56,7 @@ void DragWindow::BeginDrag(WindowManager& manager, InputState& input) {
 Result DragWindow::Render(RenderDevice* device, WindowManager& manager) {
     if (!texture.Empty())
         return S_FALSE;
-    Rect size = manager.Fonts().MeasureText(Font, record.itemName);
+    Rect size = manager.Fonts().MeasureText(Font, label);
     const int32_t cx = x + w / 2, cy = y + h / 2;
     w = size.Width() + 2 * MarginX;
     h = size.Height() + 2 * MarginY;
@@ -51,8 +66,8 @@ Result DragWindow::Render(RenderDevice* device, WindowManager& manager) {
 }
 
 Result DragWindow::RenderContents(Canvas&, WindowManager& manager) {
-    return manager.Fonts().DrawText(Font, record.itemName, Rect{0, 0, w, h},
-                                    TextFormat::Center | TextFormat::VCenter, FontTable::DefaultTextColor());
+    return manager.Fonts().DrawText(Font, label, Rect{0, 0, w, h}, TextFormat::Center | TextFormat::VCenter,
+                                    FontTable::DefaultTextColor());
 }
 
 Result DragWindow::Draw(Canvas& canvas, WindowManager& manager) {

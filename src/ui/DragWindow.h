@@ -4,8 +4,8 @@
 // cursor (AcceptDrop) and closes whether or not that window took it. It never takes the cursor
 // itself, so the window under it stays the drop target.
 //
-// Person drags (the party windows) carry their record in the same DragRecord; they start from the
-// party windows, which draw the person's animation while it moves.
+// Person drags (the party windows) carry a copy of the person's record in the same DragRecord and
+// show the person's name.
 #include <cstdint>
 
 #include "ui/BaseWindow.h"
@@ -24,6 +24,10 @@ public:
     std::string TypeName() const override { return "DragWindow"; }
     // An item drag of that item's name and key; false for the default item (id below 1).
     bool StartItemDrag(const ItemDef& item);
+    // A person drag of a copy of the record, shown by `label`; false for a person without a
+    // character set (it cannot be dragged) or without a name.
+    bool StartPersonDrag(WindowManager& manager, const Pason& person, bool fromStock,
+                         const std::string& label);
     // Adds the window, gives it the capture and marks the press as captured.
     void BeginDrag(WindowManager& manager, InputState& input);
     // Sized to the carried name when it renders.
@@ -43,6 +47,7 @@ protected:
 
 private:
     DragRecord record;
+    std::string label;
     bool accepted = false;
 };
 

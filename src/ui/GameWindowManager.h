@@ -67,10 +67,12 @@ public:
     // Shows the help for the element at `anchor` (screen pixels) until the cursor has been away from
     // it for a second; whether the texts changed.
     bool ShowHelpText(const std::string& helpText, const std::string* infoText, const Rect& anchor);
-    // The same with an item's description and name (the default item's for an unknown id); false
-    // without the item catalogue. The row of the item's skill icons is not drawn yet: the skill
-    // catalogue does not keep the icon planes.
+    // The same with an item's description and name (the default item's for an unknown id) and a row
+    // with the icons of the item's skills; false without the item catalogue or when the texts are
+    // the ones shown already.
     bool ShowItemHelp(int32_t itemId, const Rect& anchor);
+    // The same with a skill's description and name; false for an unknown skill.
+    bool ShowSkillHelp(int32_t skillId, const Rect& anchor);
     // A tutorial balloon about the help target (brought to the front), built from the element; it
     // opens in any case and waits. (Defined beside the tutorial window.)
     void OpenTutorial(const XmlNode& element);

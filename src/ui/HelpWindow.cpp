@@ -4,8 +4,10 @@
 
 #include "game/ItemDef.h"
 #include "game/ItemRegistry.h"
+#include "game/SkillRegistry.h"
 #include "gfx/FontTable.h"
 #include "ui/GameWindowManager.h"
+#include "ui/RosterAccess.h"
 
 namespace banneret {
 
@@ -48,6 +50,17 @@ bool HelpWindow::SetTexts(const std::string* help, const std::string* info) {
     owner->AddWindow(this);
     helpText = *help;
     infoText = newInfo;
+    icons.clear();
+    texture.Release();
+    return true;
+}
+
+bool HelpWindow::AddSkillIcon(const std::string& skillName, int32_t level) {
+    const SkillRegistry* skills = owner->Host().skills;
+    const int32_t id = skills && !skillName.empty() ? skills->IdOf(skillName) : -1;
+    if (id < 1)
+        return false;
+    icons.push_back(Icon{id, level});
     texture.Release();
     return true;
 }
@@ -81,6 +94,14 @@ void HelpWindow::LayOut(WindowManager& manager) {
         textRect = Moved(textRect, 0, infoRect.Height() + InfoGap);
         content = Union(textRect, infoRect);
     }
+    iconsRect = Rect{};
+    if (!icons.empty()) {
+        iconCell = SkillIconCell(manager);
+        iconsRect = Rect{content.left, content.bottom,
+                         content.left + static_cast<int32_t>(icons.size()) * iconCell.Width(),
+                         content.bottom + iconCell.Height()};
+        content = Union(content, iconsRect);
+    }
     Rect msg;
     const WindowDef* def = manager.FindDefinition(TypeName());
     int32_t dx = 0, dy = 0;
@@ -98,6 +119,7 @@ void HelpWindow::LayOut(WindowManager& manager) {
     }
     textRect = Moved(textRect, dx, dy);
     infoRect = Moved(infoRect, dx, dy);
+    iconsRect = Moved(iconsRect, dx, dy);
 }
 
 Result HelpWindow::Render(RenderDevice* device, WindowManager& manager) {
@@ -107,7 +129,10 @@ Result HelpWindow::Render(RenderDevice* device, WindowManager& manager) {
     return BaseWindow::Render(device, manager);
 }
 
-Result HelpWindow::RenderContents(Canvas&, WindowManager& manager) {
+Result HelpWindow::RenderContents(Canvas& canvas, WindowManager& manager) {
+    for (size_t i = 0; i < icons.size(); ++i)
+        DrawSkillIcon(canvas, manager, icons[i].id, icons[i].level,
+                      iconsRect.left + static_cast<int32_t>(i) * iconCell.Width(), iconsRect.top);
     FontTable& fonts = manager.Fonts();
     const uint32_t colour = FontTable::DefaultTextColor();
     fonts.DrawTextAt(TagFont, Caption(manager).c_str(), 8, 1, colour);
@@ -139,7 +164,19 @@ bool GameWindowManager::ShowItemHelp(int32_t itemId, const Rect& anchor) {
     if (!host.items)
         return false;
     const ItemDef& item = host.items->ById(itemId);
-    return ShowHelpText(item.help, &item.str, anchor);
+    if (!ShowHelpText(item.help, &item.str, anchor))
+        return false;
+    HelpWindow* help = GetHelpWindow();
+    for (const ItemSkill& skill : item.skills)
+        help->AddSkillIcon(skill.name, skill.level);
+    return true;
+}
+
+bool GameWindowManager::ShowSkillHelp(int32_t skillId, const Rect& anchor) {
+    const SkillDef* skill = host.skills ? host.skills->ById(skillId) : nullptr;
+    if (!skill)
+        return false;
+    return ShowHelpText(skill->help, &skill->str, anchor);
 }
 
 void GameWindowManager::Update(Canvas& canvas, const InputState& input) {

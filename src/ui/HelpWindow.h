@@ -7,6 +7,7 @@
 // the "Help" definition (the plane "msg" is where the texts go).
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "ui/BaseWindow.h"
 
@@ -40,6 +41,16 @@ public:
     // Shows the panel. False without a help text, and (keeping it shown) when both texts are the ones
     // shown already; true when they changed (the panel comes to the front and renders again).
     bool SetTexts(const std::string* helpText, const std::string* infoText);
+    // Adds a skill icon to the row under the texts (the skill of that name at `level`); false for a
+    // name the skill catalogue does not know.
+    bool AddSkillIcon(const std::string& skillName, int32_t level);
+
+    struct Icon {
+        int32_t id = 0;
+        int32_t level = 0;
+    };
+    const std::vector<Icon>& Icons() const { return icons; }
+    const Rect& IconsRect() const { return iconsRect; }
 
     const std::string& HelpText() const { return helpText; }
     const std::string& InfoText() const { return infoText; }
@@ -64,6 +75,9 @@ private:
     std::string infoText;
     Rect textRect;
     Rect infoRect;
+    std::vector<Icon> icons;
+    Rect iconCell;
+    Rect iconsRect;
 };
 
 } // namespace banneret

@@ -12,11 +12,14 @@
 
 namespace banneret {
 
+class CharaCache;
 class FaceCache;
 class GameVariables;
 class GraphicsDevice;
 class ItemRegistry;
 class Shop;
+class SkillRegistry;
+struct PasonRules;
 class XmlNode;
 
 struct WindowHost {
@@ -36,6 +39,8 @@ struct WindowHost {
     // Asks for the input to be serviced again at once (a window that closed itself while drawing
     // lets the waiting event script go on without waiting for the next mouse message).
     std::function<void()> requestRefresh;
+    // The text of a keyed system message (button help of the party windows); empty when unknown.
+    std::function<std::string(const std::string& key)> systemText;
     // Game-clock milliseconds.
     std::function<double()> now;
     // The game mode (0 world, 1 battle, 2 event stage, -1 none).
@@ -61,6 +66,11 @@ struct WindowHost {
     // The item catalogue and the goods on sale of the item and shop windows.
     const ItemRegistry* items = nullptr;
     const Shop* shop = nullptr;
+    // The person rules (persons, jobs, battle settings) of the party, status and hiring windows, the
+    // skill catalogue of the skill icons and the character sets of the portraits.
+    const PasonRules* rules = nullptr;
+    const SkillRegistry* skills = nullptr;
+    CharaCache* charas = nullptr;
 };
 
 } // namespace banneret

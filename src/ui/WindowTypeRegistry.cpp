@@ -4,12 +4,20 @@
 #include <mutex>
 #include <utility>
 
+#include "ui/AutoBuyWindow.h"
 #include "ui/BaseWindow.h"
+#include "ui/DivisionWindow.h"
+#include "ui/EqStatusWindow.h"
 #include "ui/ItemListWindow.h"
 #include "ui/MoneyWindow.h"
+#include "ui/NewsWindow.h"
+#include "ui/PatyEditWindow.h"
+#include "ui/PersonCardWindow.h"
 #include "ui/SellWindow.h"
 #include "ui/ShopListWindow.h"
 #include "ui/SlotWindow.h"
+#include "ui/StatusWindow.h"
+#include "ui/StockMemberWindow.h"
 
 namespace banneret {
 
@@ -34,10 +42,25 @@ struct Registry {
     // The game windows of this folder, in the order names are compared.
     Registry()
         : types{
-              {"Money", Make<MoneyWindow>},       {"ItemList", Make<ItemListWindow>},
-              {"ShopList", Make<ShopListWindow>}, {"Load", Make<LoadWindow>},
-              {"Save", Make<SaveWindow>},         {"Buy", Make<TradeWindow>},
+              {"Money", Make<MoneyWindow>},
+              {"ItemList", Make<ItemListWindow>},
+              {"ShopList", Make<ShopListWindow>},
+              {"Load", Make<LoadWindow>},
+              {"Save", Make<SaveWindow>},
+              {"Buy", Make<TradeWindow>},
               {"Sell", Make<SellWindow>},
+              {"StockMember", Make<StockMemberWindow>},
+              {"Division", Make<DivisionWindow>},
+              {"PatyEdit", Make<PatyEditWindow>},
+              {"ExPatyEdit", Make<ExPatyEditWindow>},
+              {"Status", Make<StatusWindow>},
+              {"MiniStatus", Make<MiniStatusWindow>},
+              {"News", Make<NewsWindow>},
+              {"NewsList", Make<NewsListWindow>},
+              {"AutoBuy", Make<AutoBuyWindow>},
+              {"EqStatus", Make<EqStatusWindow>},
+              {"Employ", Make<EmployWindow>},
+              {"Discharge", Make<PersonCardWindow>},
           } {}
 };
 

@@ -72,6 +72,9 @@ run 6-help-message prologue &&
 run 8-keyboard prologue &&
   check 8-keyboard "menus by keyboard and wheel; Escape closes the shop, then asks before quitting" \
     'types[0] == "quit" and "ShopList" not in types and "ItemList" not in types and d["waiting"] == 0 and "Millbrook" in types'
+run 9-party prologue &&
+  check 9-party "a recruit hired and dragged into the party, a bought sword equipped, a notice read" \
+    '[m["name"] for m in d["parties"][0]["members"]] == ["Aldric", "Aldous", "Hedda"] and d["reserve"] == [] and d["money"] == 90 and d["inventory"] == [] and {p["name"]: p["wep"] for p in d["persons"]}["Aldric"] == 1 and "n_brigands" in d["flags"] and types[:2] == ["News", "NewsList"] and d["waiting"] == 0'
 
 run 9-save-slots prologue copy &&
   check 9-save-slots "saving over a filled slot asks first; an empty Load slot says why nothing happens" \

@@ -70,6 +70,7 @@ TEST_F(CommandStringTest, UnknownVerbsAndSubVerbsAreFalseExceptUnderEx) {
         {"world/stop", false},
         {"battle/blackout", false},
         {"landedit/edit", false},
+        // No definition, no article, no field window, no news list file.
         {"window/show/News/first", false},
         {"window/new/Status", false},
         {"window/filter/a/b", false},
@@ -124,6 +125,39 @@ TEST_F(CommandStringTest, LoadCheckFindsAnySlotFile) {
     EXPECT_FALSE(Command("ex/loadcheck"));
     dir.Write("Save/file02.dat", "x"); // the resolver matches names case-insensitively
     EXPECT_TRUE(Command("ex/loadcheck"));
+}
+
+// "filter" hands the rest of the command, joined again, to the field window ("none").
+class FilterWindow final : public BaseWindow {
+public:
+    std::string TypeName() const override { return "none"; }
+    bool Command(const WindowArgument& argument) override {
+        received.push_back(argument.Text() ? *argument.Text() : std::string("?"));
+        return answer;
+    }
+    std::vector<std::string> received;
+    bool answer = true;
+};
+
+TEST_F(CommandStringTest, WindowFilterGoesToTheFieldWindow) {
+    Ref<FilterWindow> field = MakeRef<FilterWindow>();
+    windows.AddWindow(field.Get());
+    EXPECT_TRUE(Command("window/filter/a/b/c"));
+    field->answer = false;
+    EXPECT_FALSE(Command("window/filter"));
+    EXPECT_EQ(field->received, (std::vector<std::string>{"a/b/c", ""}));
+}
+
+// "newscheck" is true at the first named list with an unread article (the item fixture's board:
+// every article but "second" is unread until its "n_" flag is set).
+TEST_F(CommandStringTest, NewsCheckLooksForAnUnreadArticle) {
+    EXPECT_FALSE(Command("ex/newscheck/nosuch.xml"));
+    EXPECT_TRUE(Command("ex/newscheck/nosuch.xml/NewsBoard.xml"));
+    for (const char* flag : {"n_first", "n_third", "n_gone"})
+        vars.Flags().SetFlag(flag, true);
+    EXPECT_TRUE(Command("ex/newscheck/NewsBoard.xml")); // "second" names its own flag
+    vars.Flags().SetFlag("seen_second", true);
+    EXPECT_FALSE(Command("ex/newscheck/NewsBoard.xml"));
 }
 
 TEST_F(CommandStringTest, WindowNoMsgAndNextMsg) {
