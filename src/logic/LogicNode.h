@@ -34,7 +34,7 @@ struct LogicStep {
     // Nested evaluations (fragments that return fragments).
     static constexpr int32_t MaxDepth = 64;
     // The longest a unit's pending or always list grows; appends past it are dropped.
-    static constexpr size_t MaxListSize = 10000;
+    static constexpr size_t MaxListSize = 100000;
 
     LogicUnit& unit;
     const LogicServices& services;
