@@ -9,6 +9,7 @@
 
 #include "app/GameDatabase.h"
 #include "app/Subsystems.h"
+#include "battle/ScriptedLogic.h"
 #include "core/JsonWriter.h"
 #include "core/Paths.h"
 #include "core/Random.h"
@@ -149,6 +150,7 @@ bool RunOnce(const AppOptions& options, GameDatabase& db, const SystemSections& 
     tables.settings = &settings;
     BattleField& field = subsystems.battle;
     field.Connect(tables);
+    InstallUnitLogic(field, db.LogicFiles());
     LandServices lands;
     lands.types = &db.LandTypes();
     lands.clock = &clock;

@@ -7,6 +7,7 @@
 #include <SDL.h>
 
 #include "app/SplashWindow.h"
+#include "battle/ScriptedLogic.h"
 #include "core/AtomicFile.h"
 #include "core/Diagnostics.h"
 #include "core/JsonWriter.h"
@@ -117,6 +118,7 @@ void GameApp::ConnectEvents() {
     battleTables.settings = &database.Battle();
     battleTables.charas = &database.Charas();
     subsystems.battle.Connect(battleTables);
+    InstallUnitLogic(subsystems.battle, database.LogicFiles());
 
     WindowHost host;
     host.playSound = [this](const std::string& name) { sounds.Play(name); };

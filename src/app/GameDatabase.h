@@ -26,6 +26,7 @@
 #include "gfx/PolyModelCache.h"
 #include "gfx/TextureCache.h"
 #include "land/LandTypeTable.h"
+#include "logic/LogicFile.h"
 
 namespace banneret {
 
@@ -93,6 +94,8 @@ public:
     const LandTypeTable& LandTypes() const { return landTypes; }
     BattleSettings& Battle() { return battle; }
     const BattleSettings& Battle() const { return battle; }
+    // The unit logic files ("Logic/<name>.xml"), each parsed once and kept.
+    LogicCache& LogicFiles() { return logicFiles; }
     // Parsed XML documents by path (event and window files), textures by path, plane files by path,
     // and the system planes of "System/SystemPlane.xml" (read once; the windows draw from them).
     XmlDocumentCache& Documents() { return documents; }
@@ -125,6 +128,7 @@ private:
     BattleSettings battle;
     LandTypeTable landTypes;
     PlaneList systemPlanes;
+    LogicCache logicFiles{LogicServices{&skills}};
     std::array<std::function<void()>, static_cast<size_t>(ClearStep::Count)> clearSteps;
     // The background caches last: their loader threads stop before the tables above go.
     XmlDocumentCache documents{LoadXmlDocument};
