@@ -1,6 +1,7 @@
 #include "app/Subsystems.h"
 
 #include "battle/BattleCommands.h"
+#include "battle/BattleWatchers.h"
 #include "event/EventContext.h"
 #include "event/EventManager.h"
 #include "platform/InputState.h"
@@ -41,6 +42,7 @@ void Subsystems::RegisterEvents(EventManager& manager) {
     RegisterWorldEvents(manager, world);
     RegisterLandMapWindow(*this, world, &manager);
     RegisterBattleEvents(manager, battle);
+    RegisterBattleWatchers(manager, battle);
 }
 
 void Subsystems::ConnectLands(const LandServices& services) {

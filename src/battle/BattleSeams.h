@@ -58,13 +58,23 @@ public:
     virtual void Stop() = 0;
     // Starts the active skill `name` (state 5); false when it cannot be used now.
     virtual bool StartSkill(BattleUnit& self, BattleField& field, const std::string& name) = 0;
+    // The skill the unit is using now, "" when none.
+    virtual std::string SkillInUse() const { return {}; }
 };
 
 // A logic script attached to a unit: it runs in place of the built-in behaviour.
 class UnitLogic {
 public:
     // The unit's events, by the numbers logic triggers use.
-    enum Event : int32_t { Died = 1, LevelUp = 2, Revived = 3, Potion = 4, Avoided = 5, Countered = 6, AntiMagic = 7 };
+    enum Event : int32_t {
+        Died = 1,
+        LevelUp = 2,
+        Revived = 3,
+        Potion = 4,
+        Avoided = 5,
+        Countered = 6,
+        AntiMagic = 7
+    };
     virtual ~UnitLogic() = default;
     virtual void RunStep(BattleUnit& unit, BattleField& field) = 0;
     virtual void Notify(BattleUnit& unit, int32_t event) = 0;

@@ -77,7 +77,10 @@ int32_t ScriptedLogic::State() const {
 }
 
 std::string ScriptedLogic::SkillInUse() const {
-    return unit.State() == UnitState::Skill ? skill : std::string();
+    if (unit.State() != UnitState::Skill)
+        return {};
+    std::string inUse = unit.Attack().SkillInUse();
+    return inUse.empty() ? skill : inUse;
 }
 
 bool ScriptedLogic::Busy() const {

@@ -59,7 +59,8 @@ public:
     const char* Kind() const override { return "Trigger"; }
     bool Load(const LogicServices& services, const XmlNode& element) override {
         static const std::map<std::string, int32_t, std::less<>> types = {
-            {"dead", 1}, {"levup", 2}, {"revive", 3}, {"potion", 4}, {"avoid", 5}, {"counter", 6}, {"antimagic", 7}};
+            {"dead", 1},  {"levup", 2},   {"revive", 3},   {"potion", 4},
+            {"avoid", 5}, {"counter", 6}, {"antimagic", 7}};
         auto it = types.find(element.GetAttrString("type"));
         if (it == types.end())
             return false;
@@ -368,7 +369,8 @@ public:
                 args.push_back(GameValue::Text(step.unit.ArmyName()));
         }
         for (const std::string& v : variables)
-            args.push_back(step.services.variables ? step.services.variables->Scripts().GetValue(v) : GameValue{});
+            args.push_back(step.services.variables ? step.services.variables->Scripts().GetValue(v)
+                                                   : GameValue{});
         return args;
     }
 
@@ -466,7 +468,8 @@ const std::map<std::string, Maker, std::less<>>& Makers() {
 } // namespace
 
 int32_t LogicPose(const std::string& name) {
-    static const char* const poses[] = {"stop", "wait", "attack", "move", "damege", "waza", "recover", "dead"};
+    static const char* const poses[] = {"stop",   "wait", "attack",  "move",
+                                        "damege", "waza", "recover", "dead"};
     for (int32_t i = 0; i < 8; ++i)
         if (name == poses[i])
             return i;

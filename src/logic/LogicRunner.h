@@ -12,7 +12,15 @@ namespace banneret {
 class LogicRunner {
 public:
     // Trigger numbers.
-    enum Trigger : int32_t { Dead = 1, LevelUp = 2, Revive = 3, Potion = 4, Avoid = 5, Counter = 6, AntiMagic = 7 };
+    enum Trigger : int32_t {
+        Dead = 1,
+        LevelUp = 2,
+        Revive = 3,
+        Potion = 4,
+        Avoid = 5,
+        Counter = 6,
+        AntiMagic = 7
+    };
 
     // Takes the file's lists, slots, engine, version and has-logic flag; only when this unit has no
     // logic yet. False when nothing was taken.

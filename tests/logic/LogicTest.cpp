@@ -137,8 +137,8 @@ TEST_F(LogicFixture, HpAndMpCompareTheShareWithRevTurningItAround) {
         float hp, mp;
         bool runs;
     } cases[] = {
-        {R"(<Hp p="30">)", 30, 50, true},        {R"(<Hp p="30">)", 29, 50, true},
-        {R"(<Hp p="30">)", 31, 50, false},       {R"(<Hp p="30" rev="1">)", 30, 50, false},
+        {R"(<Hp p="30">)", 30, 50, true},         {R"(<Hp p="30">)", 29, 50, true},
+        {R"(<Hp p="30">)", 31, 50, false},        {R"(<Hp p="30" rev="1">)", 30, 50, false},
         {R"(<Hp p="30" rev="1">)", 31, 50, true}, {R"(<Mp p="50">)", 100, 25, true},
         {R"(<Mp p="50">)", 100, 26, false},
     };
@@ -329,8 +329,8 @@ TEST_F(LogicFixture, VersionsNewerThanOneZeroAreRefused) {
     struct Case {
         const char* ver;
         bool readable;
-    } cases[] = {{"1.1", false}, {"2", false}, {"1.0", true}, {"1.0.7", true}, {"0.9", true}, {"", true},
-                 {"1", true}};
+    } cases[] = {{"1.1", false}, {"2", false}, {"1.0", true}, {"1.0.7", true},
+                 {"0.9", true},  {"", true},   {"1", true}};
     for (const Case& c : cases) {
         XmlNode root;
         ASSERT_EQ(root.LoadText(std::string("<Logic ver=\"") + c.ver + "\"/>"), S_OK);

@@ -79,9 +79,9 @@ TEST(ScriptHost, AnEndlessLoopStopsAtTheLimitAndTheHostGoesOn) {
 TEST(ScriptHost, TheGlobalObjectIsBare) {
     auto host = Host();
     ScriptValue out;
-    for (const char* name : {"require", "print", "alert", "Duktape", "process", "load", "readFile", "File",
-                             "XMLHttpRequest", "ActiveXObject", "WScript", "Packages", "java", "fetch",
-                             "module", "exports", "system", "os"}) {
+    for (const char* name :
+         {"require", "print", "alert", "Duktape", "process", "load", "readFile", "File", "XMLHttpRequest",
+          "ActiveXObject", "WScript", "Packages", "java", "fetch", "module", "exports", "system", "os"}) {
         ASSERT_EQ(host->Eval(std::string("typeof ") + name, out), S_OK) << name;
         EXPECT_EQ(out.text, "undefined") << name;
     }
