@@ -1,14 +1,17 @@
 // Battle steps of two engaged armies of N/2 units each on flat ground, for N = 250, 1000 and 4000,
-// over the shipped game's persons and jobs. Every unit keeps one hit point and never falls, so the
-// armies stay whole and engaged for as long as the benchmark runs. The step runs without a window,
-// GL context or sound device.
+// over the shipped game's persons and jobs; BM_BattleStepLogic gives every enemy one of the game's
+// logic files (archer, berserker, healer and the chief with his script, in turn). Every unit keeps one hit
+// point and never falls, so the armies stay whole and engaged for as long as the benchmark runs. The step
+// runs without a window, GL context or sound device.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
 #include "battle/BattleField.h"
+#include "battle/ScriptedLogic.h"
 #include "core/Paths.h"
 #include "core/Random.h"
 #include "game/BattleSettings.h"
@@ -18,6 +21,7 @@
 #include "game/PasonEditor.h"
 #include "game/PasonRegistry.h"
 #include "game/SkillRegistry.h"
+#include "logic/LogicFile.h"
 
 namespace {
 
@@ -46,7 +50,7 @@ Tables& Shared() {
 
 // Two armies of parties of five facing each other across 160 units: eight ranks 40 units apart, as
 // wide as the number of units needs, so that every unit reaches the fight within the warm-up.
-void BuildArmies(BattleField& field, int32_t total) {
+void BuildArmies(BattleField& field, int32_t total, LogicCache* logic = nullptr) {
     Tables& t = Shared();
     static PasonRules rules{t.pasons, t.jobs, t.settings, &t.variables, &t.items};
     Random::Seed(1);
@@ -65,6 +69,15 @@ void BuildArmies(BattleField& field, int32_t total) {
             for (int32_t m = 0; m < 5 && i + m < perSide; ++m) {
                 BattleUnit* unit = party->AddMember(field, person, static_cast<float>(m) * 0.8f - 1.6f, 0);
                 unit->Abilities().gutsLife = 100;
+                if (logic && side == 1) {
+                    static const char* const names[] = {"Archer", "Berserker", "Healer", "Ulf"};
+                    Ref<LogicFile> file = logic->Get(names[(i + m) % 4]);
+                    if (!file)
+                        std::abort(); // the shipped logic files must load
+                    auto scripted = std::make_unique<ScriptedLogic>(*unit, field);
+                    scripted->Logic().Attach(*file);
+                    unit->SetLogic(std::move(scripted));
+                }
             }
             party->SetEngagement(Engagement::Engaged);
             field.Register(party);
@@ -72,7 +85,7 @@ void BuildArmies(BattleField& field, int32_t total) {
     }
 }
 
-void BM_BattleStep(benchmark::State& state) {
+void RunSteps(benchmark::State& state, bool withLogic) {
     Tables& t = Shared();
     static PasonRules rules{t.pasons, t.jobs, t.settings, &t.variables, &t.items};
     BattleField field;
@@ -83,7 +96,8 @@ void BM_BattleStep(benchmark::State& state) {
     tables.settings = &t.settings;
     field.Connect(tables);
     field.Enter(1);
-    BuildArmies(field, static_cast<int32_t>(state.range(0)));
+    LogicCache logic(LogicServices{&t.skills});
+    BuildArmies(field, static_cast<int32_t>(state.range(0)), withLogic ? &logic : nullptr);
     for (int i = 0; i < 1000; ++i) // twenty seconds: the armies meet
         field.Step();
     for (auto _ : state)
@@ -98,7 +112,15 @@ void BM_BattleStep(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     field.Leave();
 }
+void BM_BattleStep(benchmark::State& state) {
+    RunSteps(state, false);
+}
 BENCHMARK(BM_BattleStep)->Arg(250)->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond);
+
+void BM_BattleStepLogic(benchmark::State& state) {
+    RunSteps(state, true);
+}
+BENCHMARK(BM_BattleStepLogic)->Arg(250)->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

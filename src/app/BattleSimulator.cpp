@@ -173,17 +173,24 @@ bool RunOnce(const AppOptions& options, GameDatabase& db, const SystemSections& 
             outcome.battleMs = app.endedMs;
             outcome.steps = app.endedSteps;
             outcome.winner = LargestShareAlive(outcome.sides);
+            outcome.ended = "script";
             return true;
         }
         outcome.sides = CopySides(field);
         outcome.battleMs = field.Total();
         outcome.steps = field.Steps();
         outcome.winner = LastSideStanding(outcome.sides);
-        if (outcome.winner != "none" || field.Total() >= limit)
+        if (outcome.winner != "none") {
+            outcome.ended = "side";
+            return true;
+        }
+        if (field.Total() >= limit)
             return true;
         if (field.Steps() > 0 && std::none_of(outcome.sides.begin(), outcome.sides.end(),
-                                              [](const auto& s) { return s.second.alive > 0; }))
+                                              [](const auto& s) { return s.second.alive > 0; })) {
+            outcome.ended = "side";
             return true; // everybody fell in one step
+        }
         clock.Advance();
         field.AdvanceTo(clock.Now());
         events.ResumeQueue();
@@ -280,6 +287,8 @@ int RunBattleSimulation(const AppOptions& options) {
         json.Int(seed);
         json.Key("winner");
         json.String(outcome.winner);
+        json.Key("ended");
+        json.String(outcome.ended);
         json.Key("battle_ms");
         json.Number(outcome.battleMs);
         json.Key("steps");
