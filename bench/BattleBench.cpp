@@ -1,17 +1,20 @@
 // Battle steps of two engaged armies of N/2 units each on flat ground, for N = 250, 1000 and 4000,
 // over the shipped game's persons, jobs and attacks, with the unit attack controller striking (melee
 // swings with the full damage rules), with the plain straight mover and with the route-planning mover;
-// then 1000 units with routes on a land full of block objects. Every unit keeps one hit point and never
-// falls, so the armies stay whole and engaged for as long as the benchmark runs. The step runs without
-// a window, GL context or sound device.
+// then 1000 units with routes on a land full of block objects; BM_BattleStepLogic gives every enemy one of
+// the game's logic files (archer, berserker, healer and the chief with his script, in turn). Every unit
+// keeps one hit point and never falls, so the armies stay whole and engaged for as long as the benchmark
+// runs. The step runs without a window, GL context or sound device.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
 #include "battle/AttackRegistry.h"
 #include "battle/BattleField.h"
+#include "battle/ScriptedLogic.h"
 #include "battle/UnitAttacks.h"
 #include "battle/UnitMoverImpl.h"
 #include "core/Paths.h"
@@ -24,6 +27,7 @@
 #include "game/PasonEditor.h"
 #include "game/PasonRegistry.h"
 #include "game/SkillRegistry.h"
+#include "logic/LogicFile.h"
 
 namespace {
 
@@ -57,7 +61,8 @@ Tables& Shared() {
 
 // Two armies of parties of five facing each other across 160 units: eight ranks 40 units apart, as
 // wide as the number of units needs, so that every unit reaches the fight within the warm-up.
-void BuildArmies(BattleField& field, int32_t total, glm::vec2 origin = {0, 0}, bool extent = true) {
+void BuildArmies(BattleField& field, int32_t total, glm::vec2 origin = {0, 0}, bool extent = true,
+                 LogicCache* logic = nullptr) {
     Tables& t = Shared();
     static PasonRules rules{t.pasons, t.jobs, t.settings, &t.variables, &t.items};
     Random::Seed(1);
@@ -77,6 +82,15 @@ void BuildArmies(BattleField& field, int32_t total, glm::vec2 origin = {0, 0}, b
             for (int32_t m = 0; m < 5 && i + m < perSide; ++m) {
                 BattleUnit* unit = party->AddMember(field, person, static_cast<float>(m) * 0.8f - 1.6f, 0);
                 unit->Abilities().gutsLife = 100;
+                if (logic && side == 1) {
+                    static const char* const names[] = {"Archer", "Berserker", "Healer", "Ulf"};
+                    Ref<LogicFile> file = logic->Get(names[(i + m) % 4]);
+                    if (!file)
+                        std::abort(); // the shipped logic files must load
+                    auto scripted = std::make_unique<ScriptedLogic>(*unit, field);
+                    scripted->Logic().Attach(*file);
+                    unit->SetLogic(std::move(scripted));
+                }
             }
             party->SetEngagement(Engagement::Engaged);
             field.Register(party);
@@ -169,6 +183,16 @@ BENCHMARK(BM_BattleStep)
     ->Args({4000, 1})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BattleStepObjects)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+// Routes, and a logic file on every enemy.
+void BM_BattleStepLogic(benchmark::State& state) {
+    BattleField field;
+    Connect(field, true);
+    LogicCache logic(LogicServices{&Shared().skills});
+    BuildArmies(field, static_cast<int32_t>(state.range(0)), {0, 0}, true, &logic);
+    Run(state, field);
+}
+BENCHMARK(BM_BattleStepLogic)->Arg(250)->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

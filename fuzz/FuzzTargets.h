@@ -74,5 +74,9 @@ int FuzzOne(const uint8_t* data, size_t size);
 namespace land {
 int FuzzOne(const uint8_t* data, size_t size);
 }
+// A unit logic file ("Logic/<name>.xml") stepped on a unit.
+namespace logic {
+int FuzzOne(const uint8_t* data, size_t size);
+}
 
 } // namespace banneret::fuzz

@@ -21,7 +21,7 @@ cd "$(dirname "$0")/.." || exit 1
 BUILD=${FUZZ_BUILD_DIR:-build/fuzz}
 TSAN_BUILD=${TSAN_BUILD_DIR:-build/tsan}
 JOBS=${FUZZ_JOBS:-2}
-TARGETS=(fuzz_xml fuzz_xml_file fuzz_number fuzz_paths fuzz_binaryfile fuzz_control fuzz_replay fuzz_command fuzz_event fuzz_save fuzz_wave fuzz_midi fuzz_poly fuzz_chara fuzz_image fuzz_land)
+TARGETS=(fuzz_xml fuzz_xml_file fuzz_number fuzz_paths fuzz_binaryfile fuzz_control fuzz_replay fuzz_command fuzz_event fuzz_save fuzz_wave fuzz_midi fuzz_poly fuzz_chara fuzz_image fuzz_land fuzz_logic)
 
 die() {
     echo "fuzz.sh: $*" >&2

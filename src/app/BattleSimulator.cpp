@@ -9,6 +9,7 @@
 
 #include "app/GameDatabase.h"
 #include "app/Subsystems.h"
+#include "battle/ScriptedLogic.h"
 #include "core/JsonWriter.h"
 #include "core/Paths.h"
 #include "core/Random.h"
@@ -151,6 +152,7 @@ bool RunOnce(const AppOptions& options, GameDatabase& db, const SystemSections& 
     BattleField& field = subsystems.battle;
     field.Connect(tables);
     subsystems.InstallBattleParts();
+    InstallUnitLogic(field, db.LogicFiles());
     LandServices lands;
     lands.types = &db.LandTypes();
     lands.clock = &clock;
@@ -173,17 +175,24 @@ bool RunOnce(const AppOptions& options, GameDatabase& db, const SystemSections& 
             outcome.battleMs = app.endedMs;
             outcome.steps = app.endedSteps;
             outcome.winner = LargestShareAlive(outcome.sides);
+            outcome.ended = "script";
             return true;
         }
         outcome.sides = CopySides(field);
         outcome.battleMs = field.Total();
         outcome.steps = field.Steps();
         outcome.winner = LastSideStanding(outcome.sides);
-        if (outcome.winner != "none" || field.Total() >= limit)
+        if (outcome.winner != "none") {
+            outcome.ended = "side";
+            return true;
+        }
+        if (field.Total() >= limit)
             return true;
         if (field.Steps() > 0 && std::none_of(outcome.sides.begin(), outcome.sides.end(),
-                                              [](const auto& s) { return s.second.alive > 0; }))
+                                              [](const auto& s) { return s.second.alive > 0; })) {
+            outcome.ended = "side";
             return true; // everybody fell in one step
+        }
         clock.Advance();
         field.AdvanceTo(clock.Now());
         events.ResumeQueue();
@@ -280,6 +289,8 @@ int RunBattleSimulation(const AppOptions& options) {
         json.Int(seed);
         json.Key("winner");
         json.String(outcome.winner);
+        json.Key("ended");
+        json.String(outcome.ended);
         json.Key("battle_ms");
         json.Number(outcome.battleMs);
         json.Key("steps");

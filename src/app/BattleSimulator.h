@@ -14,6 +14,9 @@ namespace banneret {
 // How one run ended: the winning side's name, or "none".
 struct SimulationOutcome {
     std::string winner = "none";
+    // What ended the run: "script" (the event script left the battle, as a "Count" does), "side" (one
+    // side was left standing, or nobody), or "time" (the time limit).
+    std::string ended = "time";
     double battleMs = 0;
     int64_t steps = 0;
     std::map<std::string, SideRecord> sides;

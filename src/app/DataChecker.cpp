@@ -33,6 +33,7 @@
 #include "gfx/RenderDevice.h"
 #include "gfx/TextureCache.h"
 #include "land/EditableLand.h"
+#include "logic/LogicNode.h"
 #include "sound/BgmPlayer.h"
 #include "sound/SoundEffects.h"
 #include "ui/WindowDef.h"
@@ -91,6 +92,7 @@ void DataChecker::Run() {
         }
         CheckLands();
         CheckAttacks(db);
+        CheckLogic(db);
         database = nullptr;
         CheckSprites();
         CheckModels();
@@ -319,6 +321,46 @@ static std::vector<std::string> FilesOf(const std::string& folder, const std::st
 
 static const char* const kPoseNames[CharaSet::PoseCount] = {"stop",   "wait",           "attack",  "move",
                                                             "damage", "special attack", "recover", "dead"};
+
+// Elements of a logic file that are not node kinds are dropped with everything below them when the
+// file loads; "Event" children are event commands.
+static void CheckLogicNodes(const XmlNode& element, DataChecker& checker) {
+    XmlNodeList children;
+    if (Failed(children.ChildNodes(element)))
+        return;
+    for (int32_t i = 0; i < children.Count(); ++i) {
+        XmlNode child;
+        if (Failed(children.Item(i, child)) || !child.IsElement())
+            continue;
+        if (!IsLogicNodeKind(child.GetName()))
+            checker.Report(child, "\"" + child.GetName() +
+                                      "\" is not a logic node; it is skipped with its children");
+        else if (child.GetName() != "Event")
+            CheckLogicNodes(child, checker);
+    }
+}
+
+void DataChecker::CheckLogic(GameDatabase& db) {
+    for (const std::string& path : FilesOf("Logic", ".xml")) {
+        const std::string name = fs::path(path).stem().string();
+        if (!db.LogicFiles().Get(name))
+            continue; // reported by the cache
+        XmlNode root;
+        if (Succeeded(root.Load(path))) {
+            if (!IsLogicNodeKind(root.GetName()))
+                Report(root, "the root <" + root.GetName() + "> is not a logic node: the file does nothing");
+            CheckLogicNodes(root, *this);
+        }
+    }
+    auto need = [&](const std::string& logic, const std::string& who) {
+        if (!logic.empty() && !db.LogicFiles().Get(logic))
+            ReportProblem("Data", 0, who + " fights by the logic \"" + logic + "\", which cannot be used");
+    };
+    for (int32_t id = 1; id <= static_cast<int32_t>(db.Pasons().Count()); ++id)
+        need(db.Pasons().ById(id).logic, "the person \"" + db.Pasons().ById(id).name + "\"");
+    for (const auto& [name, job] : db.Jobs().All())
+        need(job.logic, "the job \"" + name + "\"");
+}
 
 void DataChecker::CheckSprites() {
     RenderDevice device;

@@ -69,6 +69,9 @@ private:
     // Every land file through the land reader; its land types and their textures against
     // Data/LandType.xml.
     void CheckLands();
+    // The unit logic files: each one loads, names only node kinds, and every logic a person or job
+    // names exists.
+    void CheckLogic(GameDatabase& db);
 
     const EventManager* events = nullptr;
     const EventManager* language = nullptr;     // while CheckEvents runs

@@ -7,6 +7,7 @@
 #include <SDL.h>
 
 #include "app/SplashWindow.h"
+#include "battle/ScriptedLogic.h"
 #include "core/AtomicFile.h"
 #include "core/Diagnostics.h"
 #include "core/JsonWriter.h"
@@ -119,6 +120,7 @@ void GameApp::ConnectEvents() {
     battleTables.attacks = &database.Attacks();
     subsystems.battle.Connect(battleTables);
     subsystems.InstallBattleParts();
+    InstallUnitLogic(subsystems.battle, database.LogicFiles());
 
     WindowHost host;
     host.playSound = [this](const std::string& name) { sounds.Play(name); };

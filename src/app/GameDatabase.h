@@ -27,6 +27,7 @@
 #include "gfx/PolyModelCache.h"
 #include "gfx/TextureCache.h"
 #include "land/LandTypeTable.h"
+#include "logic/LogicFile.h"
 
 namespace banneret {
 
@@ -97,6 +98,8 @@ public:
     const AttackRegistry& Attacks() const { return attacks; }
     BattleSettings& Battle() { return battle; }
     const BattleSettings& Battle() const { return battle; }
+    // The unit logic files ("Logic/<name>.xml"), each parsed once and kept.
+    LogicCache& LogicFiles() { return logicFiles; }
     // Parsed XML documents by path (event and window files), textures by path, plane files by path,
     // and the system planes of "System/SystemPlane.xml" (read once; the windows draw from them).
     XmlDocumentCache& Documents() { return documents; }
@@ -130,6 +133,7 @@ private:
     AttackRegistry attacks;
     LandTypeTable landTypes;
     PlaneList systemPlanes;
+    LogicCache logicFiles{LogicServices{&skills}};
     std::array<std::function<void()>, static_cast<size_t>(ClearStep::Count)> clearSteps;
     // The background caches last: their loader threads stop before the tables above go.
     XmlDocumentCache documents{LoadXmlDocument};

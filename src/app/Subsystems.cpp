@@ -1,6 +1,7 @@
 #include "app/Subsystems.h"
 
 #include "battle/BattleCommands.h"
+#include "battle/BattleWatchers.h"
 #include "battle/UnitAttacks.h"
 #include "battle/UnitMoverImpl.h"
 #include "event/EventContext.h"
@@ -55,6 +56,7 @@ void Subsystems::RegisterEvents(EventManager& manager) {
     RegisterWorldEvents(manager, world);
     windowTypes.push_back(RegisterLandMapWindow(*this, world, &manager));
     RegisterBattleEvents(manager, battle);
+    RegisterBattleWatchers(manager, battle);
 }
 
 void Subsystems::ConnectLands(const LandServices& services) {

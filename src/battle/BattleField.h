@@ -92,6 +92,10 @@ public:
     const BattleSettings& Settings() const;
     void SetSeams(BattleSeams s);
     const BattleSeams& Seams() const { return seams; }
+    // Replaces only the maker of the units' logic scripts.
+    void SetLogicMaker(std::function<std::unique_ptr<UnitLogic>(BattleUnit&)> maker) {
+        seams.logic = std::move(maker);
+    }
     // The ground units stand on: the battle's land unless another is set; null: flat and free.
     void SetGround(const BattleGround* g);
     const BattleGround* Ground() const { return ground; }

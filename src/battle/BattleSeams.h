@@ -78,12 +78,23 @@ public:
         (void)field;
         (void)elapsedMs;
     }
+    // The skill the unit is using now, "" when none.
+    virtual std::string SkillInUse() const { return {}; }
 };
 
 // A logic script attached to a unit: it runs in place of the built-in behaviour.
 class UnitLogic {
 public:
-    enum Event : int32_t { Died = 1, Revived = 3 };
+    // The unit's events, by the numbers logic triggers use.
+    enum Event : int32_t {
+        Died = 1,
+        LevelUp = 2,
+        Revived = 3,
+        Potion = 4,
+        Avoided = 5,
+        Countered = 6,
+        AntiMagic = 7
+    };
     virtual ~UnitLogic() = default;
     virtual void RunStep(BattleUnit& unit, BattleField& field) = 0;
     virtual void Notify(BattleUnit& unit, int32_t event) = 0;

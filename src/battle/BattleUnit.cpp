@@ -182,6 +182,27 @@ void BattleUnit::Update(BattleField& field) {
     StateHandler(field);
 }
 
+void BattleUnit::BuiltInStep(BattleField& field) {
+    if (party && party->Mode() == Engagement::Engaged)
+        EngagedHandler(field);
+    else
+        StateHandler(field);
+}
+
+void BattleUnit::FinishState(BattleField& field) {
+    switch (state) {
+    case UnitState::Attack:
+    case UnitState::Move:
+    case UnitState::Hit:
+    case UnitState::Rest:
+    case UnitState::Dead:
+        StateHandler(field);
+        break;
+    default:
+        break;
+    }
+}
+
 void BattleUnit::Upkeep(BattleField& field) {
     const float maxHp = maxParam.hp;
     if (param.hp < maxHp) {

@@ -138,6 +138,14 @@ public:
     const GridItem& GridEntry() const { return grid; }
     // The party link is dropped when the field lets the party go.
     void DetachParty();
+    // The built-in behaviour of one step: the engaged handler while the party is engaged, else the
+    // state handler (a logic script calls it for its "Default").
+    void BuiltInStep(BattleField& field);
+    // Carries on what a state already under way does (an attack going off, a walk, a stun, a rest,
+    // a fall) without starting anything new: a step of a logic script that left the unit alone.
+    void FinishState(BattleField& field);
+    // Hit, using a skill, dead, attacking, or attacks still in flight.
+    bool IsBusy() const { return Busy(); }
 
 private:
     friend class BattleField;

@@ -31,6 +31,8 @@ class EventObjectInstance : public RefCounted {
 public:
     // Checks the watcher once; true when it has completed (it is then dropped).
     virtual bool Check(EventContext& context) = 0;
+    // When it joined its kind's pending list, counted over all kinds (the dump lists them in order).
+    int64_t startOrder = 0;
 };
 
 class EventObject : public EventCommand {
@@ -41,6 +43,7 @@ public:
     // Drops every pending instance.
     virtual void Clear();
     int32_t PendingCount() const { return static_cast<int32_t>(pending.size()); }
+    const std::vector<Ref<EventObjectInstance>>& Pending() const { return pending; }
 
 protected:
     // Adds an initialised instance: checked once at once; kept when not complete. Returns whether it

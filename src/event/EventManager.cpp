@@ -1,5 +1,7 @@
 #include "event/EventManager.h"
 
+#include <algorithm>
+
 #include "core/Diagnostics.h"
 #include "core/JsonWriter.h"
 #include "core/Paths.h"
@@ -116,10 +118,12 @@ void EventObject::Clear() {
 }
 
 bool EventObject::Start(const Ref<EventObjectInstance>& instance, EventContext& c) {
+    static int64_t started = 0;
     if (!instance)
         return false;
     if (instance->Check(c))
         return true;
+    instance->startOrder = ++started;
     pending.push_back(instance);
     return false;
 }
@@ -129,6 +133,7 @@ EventManager::EventManager(EventContext c) : context(c) {
     RegisterControlCommands(*this);
     RegisterGameCommands(*this);
     RegisterWindowCommands(*this);
+    RegisterDelayObject(*this);
     RegisterStandardVerbs(*this);
 }
 
@@ -372,6 +377,24 @@ void EventManager::WriteDump(JsonWriter& json) const {
     for (const XmlNode& node : pending)
         json.String(node.GetName());
     json.EndArray();
+    json.Key("watchers");
+    json.BeginArray();
+    for (const std::string& name : WatcherNames())
+        json.String(name);
+    json.EndArray();
+}
+
+std::vector<std::string> EventManager::WatcherNames() const {
+    std::vector<std::pair<int64_t, std::string>> started;
+    for (const auto& [name, object] : objects)
+        for (const Ref<EventObjectInstance>& instance : object->Pending())
+            started.emplace_back(instance->startOrder, name);
+    std::sort(started.begin(), started.end());
+    std::vector<std::string> names;
+    names.reserve(started.size());
+    for (auto& [order, name] : started)
+        names.push_back(std::move(name));
+    return names;
 }
 
 std::vector<std::string> EventManager::PendingNames() const {

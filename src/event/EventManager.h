@@ -113,7 +113,9 @@ public:
     int32_t Depth() const { return depth.load(); }
     // The names of the pending elements, front first (the state dump).
     std::vector<std::string> PendingNames() const;
-    // The state dump's key "queue": the pending elements' names, front first.
+    // The kinds of the pending watchers, in the order they started (the state dump).
+    std::vector<std::string> WatcherNames() const;
+    // The state dump's keys "queue" (the pending elements' names, front first) and "watchers".
     void WriteDump(JsonWriter& json) const;
     int32_t PendingCount() const { return static_cast<int32_t>(pending.size()); }
     // Elements executed since start (the benchmark).

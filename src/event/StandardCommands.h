@@ -16,6 +16,8 @@ void RegisterWindowCommands(EventManager& manager);
 // The rules of one menu item ("Plane" of a "Window" element or of a menu definition) for the data
 // checker: its event file, its command string and its picture.
 void CheckMenuItem(const XmlNode& item, EventCheck& check);
+// The "Delay" event object (the watchers of other subsystems come with them).
+void RegisterDelayObject(EventManager& manager);
 // The command-string verbs "window", "data", "ex", "param", "tutorial".
 void RegisterStandardVerbs(EventManager& manager);
 

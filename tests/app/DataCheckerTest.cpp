@@ -75,6 +75,8 @@ TEST(DataChecker, EventReferences) {
         "Event/Start.xml:11: person \"Villain\" is not registered",
         "Event/Start.xml:12: \"Nobody\" to hire is neither a person nor a job",
         "Event/Start.xml:13: picture \"Tex/none.png\" is neither a system plane nor a file",
+        "Logic/Bad.xml:1: \"Attack\" is not a logic node; it is skipped with its children",
+        "Logic/New.xml: logic version \"1.1\" is newer than 1.0, which this game reads",
         "System/AttackObj.xml: missing; its table stays empty",
         "System/KeyEvents.xml:2: a key binding needs a \"key\" above 0 and a \"path\"; this one is skipped",
         "System/KeyEvents.xml:3: event file \"Event/Missing.xml\" not found",

@@ -142,7 +142,9 @@ TEST_F(EventLanguage, ASubsystemBringsCommandsObjectsVerbsAndWindowTypes) {
     ASSERT_TRUE(entry("Result", LanguageKind::Command));
     EXPECT_FALSE(entry("Result", LanguageKind::Command)->available);
     ASSERT_TRUE(entry("Count", LanguageKind::Object));
-    EXPECT_FALSE(entry("Count", LanguageKind::Object)->available);
+    EXPECT_TRUE(entry("Count", LanguageKind::Object)->available); // the battle's watchers
+    ASSERT_TRUE(entry("Delay", LanguageKind::Object));
+    EXPECT_TRUE(entry("Delay", LanguageKind::Object)->available); // the event manager's own
 }
 
 TEST_F(EventLanguage, TheCheckerKnowsWhatTheSubsystemsRegistered) {

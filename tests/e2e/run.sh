@@ -324,7 +324,7 @@ PY
 rc1=$?
 "$GAME_BIN" --data "$GAME_DIR" --simulate Balance/Millbrook.xml --seeds 5 >"$WORK/sim2.txt" 2>>"$WORK/err12"
 rc2=$?
-/usr/bin/python3 - "$WORK/sim1.txt" "$WORK/sim2.txt" <<'PY' && pass "simulate: a winner per seed, repeatable" || fail "simulate: rc=$rc1/$rc2 $(cat "$WORK/sim1.txt" "$WORK/err12")"
+/usr/bin/python3 - "$WORK/sim1.txt" "$WORK/sim2.txt" <<'PY' && pass "simulate: a winner per seed, ended by the battle script, repeatable" || fail "simulate: rc=$rc1/$rc2 $(cat "$WORK/sim1.txt" "$WORK/err12")"
 import json, sys
 def runs(path):
     lines = [json.loads(l) for l in open(path) if l.strip()]
@@ -334,7 +334,8 @@ def runs(path):
     return lines
 a, b = runs(sys.argv[1]), runs(sys.argv[2])
 ok = (len(a) == 6 and a == b and [r["seed"] for r in a[:5]] == [1, 2, 3, 4, 5]
-      and all(r["winner"] in r["sides"] for r in a[:5]) and a[5]["runs"] == 5)
+      and all(r["winner"] in r["sides"] for r in a[:5]) and all(r["ended"] == "script" for r in a[:5])
+      and a[5]["runs"] == 5)
 sys.exit(0 if ok else 1)
 PY
 [ $rc1 -eq 0 ] && [ $rc2 -eq 0 ] || fail "simulate exit codes $rc1 and $rc2"

@@ -51,6 +51,7 @@ constexpr Target kTargets[] = {
     {"fuzz_poly", poly::FuzzOne},
     {"fuzz_chara", chara::FuzzOne},
     {"fuzz_land", land::FuzzOne},
+    {"fuzz_logic", logic::FuzzOne},
     {"fuzz_image", image::FuzzOne},
 };
 
