@@ -8,6 +8,7 @@
 #include "battle/BattleField.h"
 #include "battle/BattleParty.h"
 #include "battle/BattleUnit.h"
+#include "battle/Traps.h"
 #include "core/Math.h"
 #include "core/Number.h"
 #include "core/Random.h"
@@ -488,8 +489,7 @@ public:
             placed = nullptr;
         }
         if (Rand() % 100 < per) {
-            if (BattleParty* party = nearest->Party())
-                SpringTrap(field, *party, traps, mons, context);
+            SpringTrap(field, *nearest, traps, mons);
         } else {
             RunChildren(context);
         }
@@ -505,47 +505,7 @@ private:
     std::string mons;
 };
 
-void TrapNotice(const char* key) {
-    PlayGameSound(key);
-    ShowSystemMessage(key);
-}
-
 } // namespace
-
-bool SpringTrap(BattleField& field, BattleParty& party, const std::string& traps, const std::string& mons,
-                EventContext& context) {
-    // Over a snapshot: a hit may end the party.
-    const std::vector<Ref<BattleUnit>> members = party.Members();
-    for (const Ref<BattleUnit>& m : members)
-        if (m->Alive() && Rand() % 100 < m->Abilities().antitrap) {
-            TrapNotice("trap_cancel");
-            return false;
-        }
-    const std::vector<std::string_view> list = SplitSlash(traps);
-    const std::string_view trap =
-        list.size() >= 2 ? list[static_cast<size_t>(Rand()) % list.size()] : list[0];
-    if (trap == "dmg") {
-        for (const Ref<BattleUnit>& m : members)
-            if (m->Alive())
-                m->TakeHit(field, 0.75f * m->Max().hp, 500.0f, glm::vec2(0.0f));
-        TrapNotice("trap_dmg");
-    } else if (trap == "mind") {
-        for (const Ref<BattleUnit>& m : members)
-            if (m->Alive())
-                m->AddMp(-m->Max().mp);
-        TrapNotice("trap_mind");
-    } else if (trap == "down") {
-        party.AddBrave(-party.Brave() * 0.75f);
-        TrapNotice("trap_down");
-    } else if (trap == "mons") {
-        TrapNotice("trap_mons");
-        if (context.events && !mons.empty())
-            context.events->RunFile(mons);
-    } else {
-        return false;
-    }
-    return true;
-}
 
 void RegisterBattleWatchers(EventManager& events, BattleField& field) {
     events.RegisterObject(std::make_unique<WatchObject<TimerWatch>>(field, "Timer"));

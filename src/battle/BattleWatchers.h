@@ -7,15 +7,8 @@
 namespace banneret {
 
 class BattleField;
-class BattleParty;
 class EventManager;
-struct EventContext;
 
 void RegisterBattleWatchers(EventManager& events, BattleField& field);
-
-// A trap sprung on `party` from the "/"-separated list `traps` ("dmg", "mind", "down", "mons"), the
-// monster event file `mons` for "mons". A member's "antitrap" chance cancels it. True when it struck.
-bool SpringTrap(BattleField& field, BattleParty& party, const std::string& traps, const std::string& mons,
-                EventContext& context);
 
 } // namespace banneret

@@ -262,6 +262,7 @@ bool UnitAttacks::StartSkill(BattleUnit& self, BattleField& field, const std::st
     skillPending = true;
     skillMaker = maker;
     skillAction = {v.pow, v.range, std::max(1, v.count)};
+    skillName = name;
     return true;
 }
 

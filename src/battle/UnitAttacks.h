@@ -31,6 +31,7 @@ public:
     bool StartSkill(BattleUnit& self, BattleField& field, const std::string& name) override;
     void Refresh(BattleUnit& self, BattleField& field) override;
     void Swing(BattleUnit& self, BattleField& field, float elapsedMs) override;
+    std::string SkillInUse() const override { return skillPending ? skillName : std::string(); }
 
     // Picks the entry for an attack on `target` (see the class notes in the source); its index.
     int32_t ChooseAttack(const BattleUnit& self, const BattleField& field, const BattleUnit* target);
@@ -70,6 +71,7 @@ private:
     bool skillPending = false;
     const AttackMaker* skillMaker = nullptr;
     AttackAction skillAction;
+    std::string skillName;
 };
 
 // Installs the unit attack controller as the field's attack seam (the other seams stay).

@@ -276,11 +276,13 @@ TEST_F(AttackTest, AnActiveSkillIsUsedOncePerBattle) {
     const float mp = caster->Current().mp;
     ASSERT_TRUE(caster->Attack().StartSkill(*caster, field, "Blast"));
     EXPECT_EQ(caster->State(), UnitState::Skill);
+    EXPECT_EQ(caster->Attack().SkillInUse(), "Blast"); // what a "State" watcher's "special" sees
     EXPECT_FLOAT_EQ(mp - caster->Current().mp, attacks.Maker("bolt")->MpCost(1));
     const float hp = foe->Current().hp;
     for (int i = 0; i < 50 && caster->State() == UnitState::Skill; ++i)
         field.Step();
     EXPECT_NE(caster->State(), UnitState::Skill);
+    EXPECT_EQ(caster->Attack().SkillInUse(), "");
     EXPECT_LT(foe->Current().hp, hp);
     EXPECT_TRUE(c.SkillUsed(skills.IdOf("Blast")));
     EXPECT_FALSE(caster->Attack().StartSkill(*caster, field, "Blast")) << "once per battle";
