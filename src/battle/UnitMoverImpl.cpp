@@ -151,6 +151,7 @@ void UnitMoverImpl::Knock(glm::vec2 direction, float distance) {
 void UnitMoverImpl::UpdateTerrain() {
     terrainKnown = true;
     terrain = Type().Entry(Map().TypeAt(unit->Position()));
+    unit->SetTerrainDamage(terrain.dmg); // hits taken here scale with it
 }
 
 void UnitMoverImpl::Step(BattleUnit& u, BattleField& f) {

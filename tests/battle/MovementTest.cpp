@@ -5,10 +5,12 @@
 #include <cmath>
 
 #include "BattleFixture.h"
+#include "TestPaths.h"
 #include "battle/MoveOrders.h"
 #include "battle/RouteSearch.h"
 #include "battle/Tactics.h"
 #include "battle/UnitMoverImpl.h"
+#include "land/LandTypeTable.h"
 
 namespace banneret::test {
 namespace {
@@ -95,6 +97,28 @@ TEST_F(MovementTest, ThePaceIsTwiceMovPerStep) {
         EXPECT_EQ(u->State(), UnitState::Move);
         u->Mover().Stop();
     }
+}
+
+TEST_F(MovementTest, TheGroundUnderAUnitSetsTheDamageItTakes) {
+    LandTypeTable types;
+    {
+        test::ScratchDir scratch;
+        // A flat land is of type 1 throughout.
+        scratch.Write("Data/LandType.xml", R"(<LandType><Type type="mire" num="1"/></LandType>)");
+        scratch.Write(
+            "Data/MovType.xml",
+            R"(<MovType><MoveType name="default" speed="1"><Mov name="mire" dmg="1.5"/></MoveType></MovType>)");
+        test::ScopedGameRoot root(scratch.Path());
+        ASSERT_EQ(types.Load(), S_OK);
+    }
+    LandServices services = field.BattleLand().Services();
+    services.types = &types;
+    field.BattleLand().SetServices(services);
+    BattleUnit* u = Walker("user", {500, 500});
+    EXPECT_FLOAT_EQ(u->TerrainDamage(), 1.0f);
+    u->Mover().MoveTo({600, 500});
+    Steps(2);
+    EXPECT_FLOAT_EQ(u->TerrainDamage(), 1.5f);
 }
 
 TEST_F(MovementTest, KnockBackFadesByAtLeastOneEachStepAndStopsAtObjects) {
