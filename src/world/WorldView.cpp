@@ -401,12 +401,14 @@ BillboardQuad WorldView::IconQuad(const House& house) const {
 
 void WorldView::PlaceIcons(const CameraDevice& camera) {
     const Matrix& turn = camera.BillboardRotation();
-    for (auto& [name, house] : houses) {
+    for (auto& entry : houses) {
+        House& house = entry.second;
         if (!house.visible)
             continue;
         const BillboardQuad quad = IconQuad(house);
+        const glm::vec3 at = house.position;
         const auto corner = [&](const QuadVertex& v) {
-            return camera.WorldToScreen(TransformCoord(glm::vec3(v.x, v.y, v.z), turn) + house.position);
+            return camera.WorldToScreen(TransformCoord(glm::vec3(v.x, v.y, v.z), turn) + at);
         };
         const glm::vec3 topLeft = corner(quad.vertices[0]);
         const glm::vec3 bottomRight = corner(quad.vertices[2]);
