@@ -7,6 +7,7 @@
 #include "battle/BattleUnit.h"
 #include "battle/Interaction.h"
 #include "core/Random.h"
+#include "core/SlashList.h"
 #include "event/EventManager.h"
 #include "game/SoundSink.h"
 #include "game/SystemMessageSink.h"
@@ -18,21 +19,6 @@ namespace {
 constexpr float DamageShare = 0.75f;
 constexpr float DamageStun = 500.0f;
 constexpr float BraveShare = 0.75f;
-
-std::vector<std::string> Split(std::string_view text) {
-    std::vector<std::string> out;
-    size_t start = 0;
-    while (start <= text.size()) {
-        const size_t end = text.find('/', start);
-        const std::string_view part = text.substr(start, end == std::string_view::npos ? end : end - start);
-        if (!part.empty())
-            out.emplace_back(part);
-        if (end == std::string_view::npos)
-            break;
-        start = end + 1;
-    }
-    return out;
-}
 
 void Notice(const std::string& key) {
     PlayGameSound(key);
@@ -58,7 +44,8 @@ TrapResult SpringTrap(BattleField& field, BattleUnit& unit, std::string_view tra
             return result;
         }
     }
-    const std::vector<std::string> list = Split(traps);
+    std::vector<std::string_view> list = SplitSlash(traps);
+    std::erase(list, std::string_view());
     if (list.empty())
         return result;
     result.trap = list.size() >= 2 ? list[static_cast<size_t>(Rand()) % list.size()] : list.front();
