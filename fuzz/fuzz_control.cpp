@@ -35,6 +35,11 @@ void CheckMessage(ControlMessage message) {
                        received.value > kMaxControlVolume,
                    "a volume in range is kept");
         break;
+    case ControlKind::Skin:
+        FUZZ_CHECK(message.value >= 0 && message.value <= kMaxSkinNumber, "skin");
+        FUZZ_CHECK(message.value == received.value || received.value < 0 || received.value > kMaxSkinNumber,
+                   "a skin number in range is kept");
+        break;
     default:
         FUZZ_CHECK(message == received, "other kinds pass unchanged");
         break;
