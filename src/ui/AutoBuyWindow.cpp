@@ -6,6 +6,7 @@
 #include "data/Labels.h"
 #include "game/GameVariables.h"
 #include "gfx/FontTable.h"
+#include "ui/RectMath.h"
 #include "ui/RosterAccess.h"
 #include "ui/WindowDef.h"
 #include "ui/WindowManager.h"
@@ -13,10 +14,6 @@
 namespace banneret {
 
 namespace {
-
-bool Inside(const Rect& r, int32_t px, int32_t py) {
-    return px >= r.left && px < r.right && py >= r.top && py < r.bottom;
-}
 
 Rect PlaneOf(const WindowDef* def, const char* name) {
     Rect r;

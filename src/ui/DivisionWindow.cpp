@@ -9,6 +9,7 @@
 #include "ui/DragWindow.h"
 #include "ui/GameWindowManager.h"
 #include "ui/OpenWindow.h"
+#include "ui/RectMath.h"
 #include "ui/RosterAccess.h"
 #include "ui/WindowDef.h"
 
@@ -19,14 +20,6 @@ namespace {
 constexpr const char* ButtonNames[5] = {"training", "buy", "form", "stock", "employ"};
 constexpr const char* ButtonPlanes[5] = {"mem_training", "mem_buy", "mem_form", "mem_stock", "mem_employ"};
 constexpr const char* ButtonHelp[5] = {"com_training", "com_autobuy", "com_form", "com_stock", "com_employ"};
-
-Rect Moved(const Rect& r, int32_t dx, int32_t dy) {
-    return Rect{r.left + dx, r.top + dy, r.right + dx, r.bottom + dy};
-}
-
-bool Inside(const Rect& r, int32_t px, int32_t py) {
-    return px >= r.left && px < r.right && py >= r.top && py < r.bottom;
-}
 
 bool Is(const char* a, const char* b) {
     return a && std::string_view(a) == b;

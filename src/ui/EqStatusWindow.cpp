@@ -10,6 +10,7 @@
 #include "gfx/FontTable.h"
 #include "ui/DragRecord.h"
 #include "ui/OpenWindow.h"
+#include "ui/RectMath.h"
 #include "ui/RosterAccess.h"
 #include "ui/WindowDef.h"
 #include "ui/WindowManager.h"
@@ -17,10 +18,6 @@
 namespace banneret {
 
 namespace {
-
-Rect Moved(const Rect& r, int32_t dx, int32_t dy) {
-    return Rect{r.left + dx, r.top + dy, r.right + dx, r.bottom + dy};
-}
 
 // The person with `key` worn in the slot of its kind (1 weapon, 2 body, 3 accessory).
 Pason Wearing(Pason person, uint32_t key) {

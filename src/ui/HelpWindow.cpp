@@ -7,6 +7,7 @@
 #include "game/SkillRegistry.h"
 #include "gfx/FontTable.h"
 #include "ui/GameWindowManager.h"
+#include "ui/RectMath.h"
 #include "ui/RosterAccess.h"
 
 namespace banneret {
@@ -16,10 +17,6 @@ namespace {
 Rect Union(const Rect& a, const Rect& b) {
     return Rect{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
                 std::max(a.bottom, b.bottom)};
-}
-
-Rect Moved(const Rect& r, int32_t dx, int32_t dy) {
-    return Rect{r.left + dx, r.top + dy, r.right + dx, r.bottom + dy};
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "game/ItemRegistry.h"
 #include "gfx/FontTable.h"
 #include "ui/DragWindow.h"
+#include "ui/RectMath.h"
 #include "ui/WindowManager.h"
 
 namespace banneret {
@@ -21,14 +22,6 @@ constexpr const char* TabPlanes[ItemListWindow::CategoryCount] = {"wep", "body",
 // The tabs show the game's words for the item kinds: the labels "list.wep" .. "list.event".
 constexpr const char* TabLabels[ItemListWindow::CategoryCount] = {"list.wep", "list.body", "list.acs",
                                                                   "list.pow", "list.event"};
-
-bool Inside(const Rect& r, int32_t px, int32_t py) {
-    return px >= r.left && px < r.right && py >= r.top && py < r.bottom;
-}
-
-Rect Moved(const Rect& r, int32_t dx, int32_t dy) {
-    return Rect{r.left + dx, r.top + dy, r.right + dx, r.bottom + dy};
-}
 
 } // namespace
 

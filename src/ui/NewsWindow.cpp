@@ -10,20 +10,13 @@
 #include "gfx/FaceCache.h"
 #include "gfx/FontTable.h"
 #include "ui/OpenWindow.h"
+#include "ui/RectMath.h"
 #include "ui/WindowDef.h"
 #include "ui/WindowManager.h"
 
 namespace banneret {
 
 namespace {
-
-Rect Moved(const Rect& r, int32_t dx, int32_t dy) {
-    return Rect{r.left + dx, r.top + dy, r.right + dx, r.bottom + dy};
-}
-
-bool Inside(const Rect& r, int32_t px, int32_t py) {
-    return px >= r.left && px < r.right && py >= r.top && py < r.bottom;
-}
 
 Rect Union(const Rect& a, const Rect& b) {
     return Rect{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),

@@ -11,19 +11,12 @@
 #include "ui/DragRecord.h"
 #include "ui/DragWindow.h"
 #include "ui/OpenWindow.h"
+#include "ui/RectMath.h"
 #include "ui/RosterAccess.h"
 #include "ui/WindowDef.h"
 #include "ui/WindowManager.h"
 
 namespace banneret {
-
-namespace {
-
-bool Inside(const Rect& r, int32_t px, int32_t py) {
-    return px >= r.left && px < r.right && py >= r.top && py < r.bottom;
-}
-
-} // namespace
 
 std::string PatyEditWindow::TacticsText(int32_t value) {
     return Label(value >= 1 && value <= 3 ? "party.tactics." + std::to_string(value)

@@ -13,6 +13,7 @@
 #include "gfx/FontTable.h"
 #include "ui/GameWindowManager.h"
 #include "ui/OpenWindow.h"
+#include "ui/RectMath.h"
 #include "ui/RosterAccess.h"
 
 namespace banneret {
@@ -23,14 +24,6 @@ constexpr const char* TagFont = "wnd_tag";
 constexpr const char* Tag = "Status";
 constexpr const char* RowNames[3] = {"WEP", "BODY", "ACS"};
 constexpr const char* ParameterRows[6] = {"HitPoint", "MagicPoint", "Attack", "Defence", "Magic", "Speed"};
-
-Rect Moved(const Rect& r, int32_t dx, int32_t dy) {
-    return Rect{r.left + dx, r.top + dy, r.right + dx, r.bottom + dy};
-}
-
-bool Inside(const Rect& r, int32_t px, int32_t py) {
-    return px >= r.left && px < r.right && py >= r.top && py < r.bottom;
-}
 
 std::string Number(float v) {
     char text[32];

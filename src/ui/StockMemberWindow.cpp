@@ -8,23 +8,12 @@
 #include "ui/DragRecord.h"
 #include "ui/DragWindow.h"
 #include "ui/OpenWindow.h"
+#include "ui/RectMath.h"
 #include "ui/RosterAccess.h"
 #include "ui/WindowDef.h"
 #include "ui/WindowManager.h"
 
 namespace banneret {
-
-namespace {
-
-Rect Moved(const Rect& r, int32_t dx, int32_t dy) {
-    return Rect{r.left + dx, r.top + dy, r.right + dx, r.bottom + dy};
-}
-
-bool Inside(const Rect& r, int32_t px, int32_t py) {
-    return px >= r.left && px < r.right && py >= r.top && py < r.bottom;
-}
-
-} // namespace
 
 StockMemberWindow::StockMemberWindow() {
     hoverSound = false;

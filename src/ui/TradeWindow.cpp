@@ -10,6 +10,7 @@
 #include "game/ItemRegistry.h"
 #include "game/Shop.h"
 #include "gfx/FontTable.h"
+#include "ui/RectMath.h"
 #include "ui/WindowManager.h"
 
 namespace banneret {
@@ -18,10 +19,6 @@ namespace {
 
 constexpr const char* TagFont = "wnd_tag";
 constexpr int32_t TagX = 8, TagY = 1;
-
-bool Inside(const Rect& r, int32_t px, int32_t py) {
-    return px >= r.left && px < r.right && py >= r.top && py < r.bottom;
-}
 
 // Any argument read as a 16-bit item id (0 when it is not a number).
 int32_t AsItemId(const WindowArgument& argument) {
