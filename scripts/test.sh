@@ -4,21 +4,33 @@
 # audio), builds Release with the warnings as errors, then runs each fuzz target briefly.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# Each stage prints the seconds it took, so a slow CI run shows where its time went.
+stage_start=$SECONDS
+stage() {
+    echo "== ${1}: $((SECONDS - stage_start)) s" >&2
+    stage_start=$SECONDS
+}
 bash scripts/install-deps.sh
+stage "packages"
 # Quick checks first: the format of our sources and the include-layer line (scripts/check-layers.py).
 bash scripts/check-format.sh
 /usr/bin/python3 scripts/check-layers.py
+stage "format and layers"
 BUILD=${BUILD_DIR:-build/asan}
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBANNERET_SANITIZE=ON -DBANNERET_TESTS=ON >/dev/null
 cmake --build "$BUILD" -j2
+stage "sanitizer build"
 export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ALSOFT_DRIVERS=null
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 ctest --test-dir "$BUILD" --output-on-failure -j2 "$@"
+stage "tests"
 # Release (optimiser warnings differ from Debug ones; -Werror holds there too), with the benchmarks so
 # they keep building. No tests and no sanitizers here: the build itself is the check.
 RELEASE_BUILD=${RELEASE_BUILD_DIR:-build/release}
 cmake -S . -B "$RELEASE_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBANNERET_SANITIZE=OFF -DBANNERET_TESTS=OFF \
     -DBANNERET_BENCH=ON >/dev/null
 cmake --build "$RELEASE_BUILD" -j2
+stage "release build"
 # Then every fuzz target for 20 seconds over its seeds (clang, its own build folder; see scripts/fuzz.sh).
 FUZZ_BUILD_DIR=${FUZZ_BUILD_DIR:-build/fuzz} bash scripts/fuzz.sh all 20
+stage "fuzz build and runs"
