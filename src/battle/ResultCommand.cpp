@@ -46,8 +46,7 @@ public:
                 check.Report(line, "a result line of type \"msg\" needs a \"msg\"");
             else if (type != "medical" && type != "ko" && type != "bonus" && type != "combo" &&
                      type != "msg" && type != "items")
-                check.Report(line, "unknown result line type \"" + type +
-                                       "\" (medical, ko, bonus, combo, msg or items)");
+                check.Report(line, "unknown result line type \"" + type + "\"");
         }
     }
 

@@ -167,15 +167,14 @@ TEST_F(EventLanguage, TheCheckerKnowsWhatTheSubsystemsRegistered) {
     for (const CheckProblem& p : checker.Problems())
         if (p.path == "Event/Seam.xml")
             lines.push_back(p.Text());
-    EXPECT_EQ(lines,
-              (std::vector<std::string>{
-                  "Event/Seam.xml:6: unknown command \"Gizmo\" is skipped",
-                  "Event/Seam.xml:7: a Beacon needs an \"n\"",
-                  "Event/Seam.xml:8: a signal goes up or down",
-                  "Event/Seam.xml:9: an AddLine needs two houses, \"pos1\" and \"pos2\"",
-                  "Event/Seam.xml:10: unknown result line type \"odd\" (medical, ko, bonus, combo, msg or items)",
-                  "Event/Seam.xml:11: command \"window/show/Banners\": no window type \"Banners\"",
-              }));
+    EXPECT_EQ(lines, (std::vector<std::string>{
+                         "Event/Seam.xml:6: unknown command \"Gizmo\" is skipped",
+                         "Event/Seam.xml:7: a Beacon needs an \"n\"",
+                         "Event/Seam.xml:8: a signal goes up or down",
+                         "Event/Seam.xml:9: an AddLine needs two houses, \"pos1\" and \"pos2\"",
+                         "Event/Seam.xml:10: unknown result line type \"odd\"",
+                         "Event/Seam.xml:11: command \"window/show/Banners\": no window type \"Banners\"",
+                     }));
     // Nothing else of the shipped game is wrong.
     EXPECT_EQ(lines.size(), checker.Problems().size());
 }
