@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "battle/BattleField.h"
+#include "battle/ResultCommand.h"
 #include "core/Number.h"
 #include "data/XmlNode.h"
 #include "data/XmlNodeList.h"
@@ -210,6 +211,7 @@ void RegisterBattleEvents(EventManager& events, BattleField& field) {
     events.Register(std::make_unique<PatyCommand>(field));
     events.Register(std::make_unique<MoveCommand>(field));
     events.Register(std::make_unique<BatCommand>(field));
+    RegisterResultCommand(events, field);
     events.RegisterVerb(
         "battle",
         {[&field](const CommandTokens& t, EventContext&) { return BattleVerb(field, t); }, nullptr});
@@ -244,9 +246,13 @@ void RegisterBattleEvents(EventManager& events, BattleField& field) {
         return true;
     });
     events.RegisterParamValue("batresult", [&field](const CommandTokens& t, EventContext&, GameValue& out) {
-        // The figures the battle keeps itself; healing and bonus come with the rewards.
+        // The figures of this battle; healing and bonus are the ones paid once the rewards are.
         const std::string& what = Token(t, 3);
-        if (what == "time") {
+        if (what == "medical") {
+            out = GameValue::Integer(field.ResultNow().medical);
+        } else if (what == "bonus") {
+            out = GameValue::Integer(field.ResultNow().bonus);
+        } else if (what == "time") {
             out = GameValue::Double(field.Total());
         } else if (what == "combo") {
             out = GameValue::Integer(field.BestCombo());

@@ -165,8 +165,23 @@ void BattleField::Reset() {
     blackout = false;
     maxRadius = 1;
     bestCombo = 0;
+    reward.Reset();
     partyCounter = 0;
     unitCounter = 0;
+}
+
+int32_t BattleField::MonsterLevel() const {
+    const GameVariables* variables = tables.rules ? tables.rules->variables : nullptr;
+    return variables ? variables->MonsterLevel() : 1;
+}
+
+void BattleField::SetReward(const XmlNode& element) {
+    reward.Set(element, tables.items);
+}
+
+bool BattleField::PayReward() {
+    GameVariables* variables = tables.rules ? tables.rules->variables : nullptr;
+    return variables && reward.Pay(*variables, sides, bestCombo, total);
 }
 
 Result BattleField::Render(InputState& input) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "battle/BattleParty.h"
+#include "battle/BattleReward.h"
 #include "battle/BattleSeams.h"
 #include "battle/BattleUnit.h"
 #include "battle/MoveOrders.h"
@@ -188,6 +189,18 @@ public:
     int32_t BestCombo() const { return bestCombo; }
     void RaiseBestCombo(int32_t n) { bestCombo = std::max(bestCombo, n); }
     int64_t Steps() const { return steps; }
+    // The rewards of this battle (reset with the field).
+    BattleReward& Reward() { return reward; }
+    const BattleReward& Reward() const { return reward; }
+    // The figures of the result now.
+    ResultFigures ResultNow() const { return reward.Figures(sides, bestCombo, MonsterLevel()); }
+    // A "Result" element's settings into the rewards.
+    void SetReward(const XmlNode& element);
+    // Pays the rewards into the game variables once; false when they were paid already or there are
+    // no game variables.
+    bool PayReward();
+    // The monster level of the game variables (1 without them).
+    int32_t MonsterLevel() const;
     int64_t Lags() const { return lags; }
     EffectLayer& Effects() { return *effects; }
     // The largest body radius met (push-out searches reach this far).
@@ -237,6 +250,7 @@ private:
     int32_t pause = 0;
     float maxRadius = 1;
     int32_t bestCombo = 0;
+    BattleReward reward;
     int32_t partyCounter = 0;
     int32_t unitCounter = 0;
     GraphicsDevice* device = nullptr;

@@ -61,6 +61,12 @@ constexpr Builtin builtins[] = {
     {"autobuy.count", "装備変更 %2d 個"},
     {"autobuy.cost", "費用 %6d %s"},
     {"autobuy.accept", "購入する"},
+    {"result.medical", "Medical "},
+    {"result.ko", "KO Bounus"},
+    {"result.bonus", "Bounus"},
+    {"result.combo", "MaxCombo "},
+    {"result.money", "%s %6d %s "},
+    {"result.count", "%s%4d "},
 };
 
 std::mutex lock;

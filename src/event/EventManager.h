@@ -95,6 +95,10 @@ public:
     // the verb's own rules (which fail for names they do not know).
     void RegisterParamValue(const std::string& name, ParamSource source);
     const ParamSource* FindParamValue(const std::string& name) const;
+    // What hands the battle's rewards to the game variables ("UserData" with a "Get" child's
+    // "result"); whether anything was paid. None registered: nothing is paid.
+    void SetRewardPayer(std::function<bool(EventContext& context)> payer) { rewardPayer = std::move(payer); }
+    bool PayRewards(EventContext& c) const { return rewardPayer && rewardPayer(c); }
 
     // The event language: every command, event object and command-string verb, handled or not. The
     // names the language has that no subsystem of this build handles are listed as not available.
@@ -133,6 +137,7 @@ private:
     std::map<std::string, EventObject*> objects;
     std::map<std::string, CommandVerb> verbs;
     std::map<std::string, ParamSource> paramValues;
+    std::function<bool(EventContext& context)> rewardPayer;
     std::deque<XmlNode> pending;
     std::atomic<int32_t> depth{0};
     int64_t executed = 0;

@@ -83,8 +83,9 @@ public:
             const std::string item = get.GetAttrString("item");
             if (!item.empty())
                 vars->Roster().AddItem(LeadingInt(item), 1); // a full stack of 99 stays at 99
-            // "result" hands the store to the battle result to take over its rewards; the battle
-            // result arrives with the battle.
+            // "result" hands the store to the battle result to take over its rewards.
+            if (get.GetAttrInt("result") != 0 && c.events)
+                c.events->PayRewards(c);
         }
         const int32_t monlev = element.GetAttrInt("monlev");
         if (monlev > 0)

@@ -140,7 +140,7 @@ TEST_F(EventLanguage, ASubsystemBringsCommandsObjectsVerbsAndWindowTypes) {
     EXPECT_TRUE(entry("AddLine", LanguageKind::Command)->available); // the world map's
     EXPECT_TRUE(entry("world", LanguageKind::Verb)->available);
     ASSERT_TRUE(entry("Result", LanguageKind::Command));
-    EXPECT_FALSE(entry("Result", LanguageKind::Command)->available);
+    EXPECT_TRUE(entry("Result", LanguageKind::Command)->available); // the battle's rewards
     ASSERT_TRUE(entry("Count", LanguageKind::Object));
     EXPECT_TRUE(entry("Count", LanguageKind::Object)->available); // the battle's watchers
     ASSERT_TRUE(entry("Delay", LanguageKind::Object));
@@ -157,7 +157,7 @@ TEST_F(EventLanguage, TheCheckerKnowsWhatTheSubsystemsRegistered) {
   <Beacon/>
   <Command com="signal/sideways"/>
   <AddLine name="Aldric"/>
-  <Result/>
+  <Result msg="Won"><Result type="odd"/></Result>
   <Command com="window/show/Banners"/>
 </Event>
 )");
@@ -167,15 +167,14 @@ TEST_F(EventLanguage, TheCheckerKnowsWhatTheSubsystemsRegistered) {
     for (const CheckProblem& p : checker.Problems())
         if (p.path == "Event/Seam.xml")
             lines.push_back(p.Text());
-    EXPECT_EQ(lines,
-              (std::vector<std::string>{
-                  "Event/Seam.xml:6: unknown command \"Gizmo\" is skipped",
-                  "Event/Seam.xml:7: a Beacon needs an \"n\"",
-                  "Event/Seam.xml:8: a signal goes up or down",
-                  "Event/Seam.xml:9: an AddLine needs two houses, \"pos1\" and \"pos2\"",
-                  "Event/Seam.xml:10: command \"Result\" is not available in this build and is skipped",
-                  "Event/Seam.xml:11: command \"window/show/Banners\": no window type \"Banners\"",
-              }));
+    EXPECT_EQ(lines, (std::vector<std::string>{
+                         "Event/Seam.xml:6: unknown command \"Gizmo\" is skipped",
+                         "Event/Seam.xml:7: a Beacon needs an \"n\"",
+                         "Event/Seam.xml:8: a signal goes up or down",
+                         "Event/Seam.xml:9: an AddLine needs two houses, \"pos1\" and \"pos2\"",
+                         "Event/Seam.xml:10: unknown result line type \"odd\"",
+                         "Event/Seam.xml:11: command \"window/show/Banners\": no window type \"Banners\"",
+                     }));
     // Nothing else of the shipped game is wrong.
     EXPECT_EQ(lines.size(), checker.Problems().size());
 }

@@ -305,17 +305,39 @@ if not ok:
     print(a1, a2)
 sys.exit(0 if ok else 1)
 PY
-# The field's own menu leads back to Millbrook in the middle of the battle.
+# The field's own menu leads back to Millbrook in the middle of the battle, through the result of the
+# battle: a window that waits over the paused battle. Space, Escape twice (the quit question comes and
+# goes) leave it waiting; a click on the grass below it puts it away and the script goes on.
 { grep -v ' quit$' "$GAME_DIR/Replay/first-battle.txt"
   echo "15000 lclick 124 52"
-  echo "15600 quit"; } >"$WORK/leave.txt"
+  echo "16300 screenshot result.png"
+  echo "16500 key SPACE"; echo "16600 key ESC"; echo "16800 key ESC"
+  echo "16900 screenshot result-after-keys.png"
+  echo "17000 lclick 700 560"
+  echo "17600 quit"; } >"$WORK/leave.txt"
 "$GAME_BIN" --data "$GAME_DIR" --instance-dir "$WORK/i12" --fixed-step --seed 1 --replay "$WORK/leave.txt" \
-  --frames 100000 --dump "$WORK/leave.json" 2>"$WORK/err12"
+  --frames 100000 --shots "$WORK/leave-shots" --dump "$WORK/leave.json" 2>"$WORK/err12"
 /usr/bin/python3 - "$WORK/leave.json" <<'PY' && pass "the battle is left for the Millbrook menu" || fail "leaving the battle: $(cat "$WORK/err12")"
 import json, sys
 d = json.load(open(sys.argv[1]))
 types = [w["type"] for w in d["windows"]]
-sys.exit(0 if d["mode"] == -1 and "Millbrook" in types and d["battle"]["units"] == [] else 1)
+sys.exit(0 if d["mode"] == -1 and "Millbrook" in types and d["battle"]["units"] == [] and d["waiting"] == 0 else 1)
+PY
+# The result window by regions (800 x 600, the 340 x 200 plate centred): its gold frame, white text
+# in the middle, the dark plate below the text and the battle's grass outside; the same after the keys.
+/usr/bin/python3 - "$WORK/leave-shots/result.png" "$WORK/leave-shots/result-after-keys.png" <<'PY' && pass "the result of the battle shows over the field and waits" || fail "result window: pictures in $WORK/leave-shots"
+import sys
+from PIL import Image
+def result_shown(path):
+    shot = Image.open(path).convert("RGB")
+    near = lambda p, c: all(abs(a - b) <= 40 for a, b in zip(shot.getpixel(p), c))
+    gold = (232, 196, 92)
+    frame = all(near(p, gold) for p in [(234, 300), (400, 205), (565, 300), (400, 395)])
+    text = sum(1 for x in range(290, 510) for y in range(260, 340) if min(shot.getpixel((x, y))) > 200)
+    plate = all(max(shot.getpixel((x, y))) < 70 for x in range(250, 550, 10) for y in range(345, 390, 5))
+    r, g, b = shot.getpixel((100, 500))
+    return frame and text > 300 and plate and g > r and g > b
+sys.exit(0 if all(result_shown(p) for p in sys.argv[1:]) else 1)
 PY
 
 # 5d. The battle simulator on the first battle: a winner for every seed, and the same lines (apart from

@@ -11,6 +11,9 @@ sky, the mill with its turning wheel on the mill race, cottages with red roofs, 
 column of smoke rising over the lower village. The lower third is darker, as on back.png.
 millbrook_calm.png is the same morning before the raid, without the smoke.
 
+result.png: the plate behind the battle result (340 x 200): a dark, slightly translucent panel with a
+gold frame, a thin inner line and gold corner studs; the text of the result is drawn over it.
+
 logo.png: the words "Banners of the Vale" in gold with an ink outline, over a red pennant ribbon
 with gold edges; the whole picture (0, 0, 560, 150) is one plane.
 """
@@ -200,8 +203,20 @@ def make_logo(path):
     save_png(s.done(), path)
 
 
+def make_result(path):
+    w, h = 340, 200
+    s = Sketch(w, h)
+    s.rect((3, 3, w - 3, h - 3), (24, 20, 28, 240), outline="gold", width=3, radius=12)
+    s.line([(18, 12), (w - 18, 12)], "gold_dark", 1.5)
+    s.line([(18, h - 12), (w - 18, h - 12)], "gold_dark", 1.5)
+    for cx, cy in ((14, 14), (w - 14, 14), (14, h - 14), (w - 14, h - 14)):
+        s.poly([(cx, cy - 6), (cx + 6, cy), (cx, cy + 6), (cx - 6, cy)], "gold", width=1)
+    save_png(s.done(), path)
+
+
 if __name__ == "__main__":
     make_back(sys.argv[1] + "/back.png")
     make_logo(sys.argv[1] + "/logo.png")
+    make_result(sys.argv[1] + "/result.png")
     make_mill(sys.argv[1] + "/millbrook.png")
     make_mill(sys.argv[1] + "/millbrook_calm.png", smoke=False)
