@@ -208,9 +208,7 @@ void KindObject::Sprites(std::vector<EffectSprite>& out) const {
     s.at = position;
     s.size = profile.size > 0 ? profile.size : std::max(8.0f, radius * 1.5f);
     s.argb = profile.argb;
-    const glm::vec2 v(velocity.x, velocity.y);
-    if (glm::dot(v, v) > 0)
-        s.turn = DirectionToFacing(v.x, v.y) - 1.0f; // the picture points up the screen
+    s.heading = velocity;
     out.push_back(s);
 }
 
@@ -490,7 +488,7 @@ public:
         const float r = fire ? std::max(8.0f, action.reach * 0.5f) : profile.range;
         s.at = (fire ? launchPoint : position) + Flat(FacingToDirection(start + swept) * r * 0.6f, 0);
         s.size = std::max(8.0f, r * 0.8f);
-        s.turn = start + swept;
+        s.heading = Flat(FacingToDirection(start + swept + 0.5f), 0);
         s.argb = profile.argb;
         out.push_back(s);
     }

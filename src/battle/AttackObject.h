@@ -17,10 +17,12 @@ class BattleUnit;
 struct AttackDef;
 
 // One picture of an attack object: the plane `look` of the effect planes at a world point, `size`
-// world units tall, turned by `turn` half-turns in the picture plane, tinted by `argb`.
+// world units tall, turned by `turn` half-turns in the picture plane, tinted by `argb`. A picture
+// with a `heading` is turned so that its top points along the heading as the camera sees it.
 struct EffectSprite {
     const std::string* look = nullptr;
     glm::vec3 at{0, 0, 0};
+    glm::vec3 heading{0, 0, 0};
     float size = 16;
     float turn = 0;
     uint32_t argb = 0xFFFFFFFF;

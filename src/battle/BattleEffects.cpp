@@ -176,10 +176,17 @@ Result BattleEffects::DrawSprites(CameraDevice& device) {
             continue;
         BillboardQuad quad;
         quad.Build(*plane);
+        float turnBy = s.turn;
+        if (glm::dot(s.heading, s.heading) > 0) {
+            const glm::vec3 ahead = device.WorldToScreen(s.at + s.heading);
+            const float dx = ahead.x - screen.x, dy = ahead.y - screen.y;
+            if (dx != 0 || dy != 0)
+                turnBy += static_cast<float>(std::atan2(dx, -dy) / kPi); // the picture's top is up
+        }
         const float h = s.size;
         const float w = h * std::abs(static_cast<float>(plane->w)) / std::abs(static_cast<float>(plane->h));
-        const glm::vec2 turn = {std::cos(s.turn * static_cast<float>(kPi)),
-                                std::sin(s.turn * static_cast<float>(kPi))};
+        const glm::vec2 turn = {std::cos(turnBy * static_cast<float>(kPi)),
+                                std::sin(turnBy * static_cast<float>(kPi))};
         // Corners about the centre (y down in the picture), turned, then stood up facing the camera.
         const glm::vec2 corners[4] = {{-w / 2, -h / 2}, {w / 2, -h / 2}, {w / 2, h / 2}, {-w / 2, h / 2}};
         ColorQuadVertex v[4];
