@@ -138,7 +138,9 @@ Result BattleEffects::Draw(CameraDevice& device) {
         return S_FALSE;
     const Result s = DrawSprites(device);
     const Result n = DrawScreen(device);
-    return Failed(s) ? s : n;
+    if (Failed(s) || Failed(n))
+        return Failed(s) ? s : n;
+    return s == S_OK || n == S_OK ? S_OK : S_FALSE;
 }
 
 Result BattleEffects::DrawSprites(CameraDevice& device) {
