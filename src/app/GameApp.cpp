@@ -119,7 +119,7 @@ void GameApp::ConnectEvents() {
     battleTables.charas = &database.Charas();
     battleTables.attacks = &database.Attacks();
     subsystems.battle.Connect(battleTables);
-    subsystems.InstallBattleParts();
+    subsystems.InstallBattleParts(&database.SystemPlanes());
     InstallUnitLogic(subsystems.battle, database.LogicFiles());
 
     WindowHost host;

@@ -1,6 +1,7 @@
 #include "app/Subsystems.h"
 
 #include "battle/BattleCommands.h"
+#include "battle/BattleEffects.h"
 #include "battle/BattleWatchers.h"
 #include "battle/UnitAttacks.h"
 #include "battle/UnitMoverImpl.h"
@@ -38,9 +39,10 @@ std::vector<const GameMode*> Subsystems::Modes() const {
     return {&menus, &world, &battle};
 }
 
-void Subsystems::InstallBattleParts() {
+void Subsystems::InstallBattleParts(const PlaneList* planes) {
     BattleSeams seams = battle.Seams();
     seams.mover = [] { return std::make_unique<UnitMoverImpl>(); };
+    seams.effects = [planes] { return std::make_unique<BattleEffects>(planes); };
     battle.SetSeams(std::move(seams));
     InstallUnitAttacks(battle);
 }

@@ -8,6 +8,7 @@
 
 #include "app/MenuMode.h"
 #include "battle/BattleField.h"
+#include "gfx/PlaneList.h"
 #include "land/LandCommands.h"
 #include "land/LandMesh.h"
 #include "world/WorldView.h"
@@ -46,8 +47,9 @@ struct Subsystems final : LandAccess {
     // The distinct mode objects (the battle field serves two modes).
     std::vector<GameMode*> Modes();
     std::vector<const GameMode*> Modes() const;
-    // Gives the battle field its replaceable parts (the mover of units).
-    void InstallBattleParts();
+    // Gives the battle field its replaceable parts (the mover of units, the effect layer drawing from
+    // `planes`, the system planes; null: effects run but draw nothing).
+    void InstallBattleParts(const PlaneList* planes = nullptr);
     // Registers what the subsystems add to the event language and the window types.
     void RegisterEvents(EventManager& events);
 

@@ -69,7 +69,22 @@ AttackObject::AttackObject(const AttackMaker& m) : maker(m), def(m.Def()) {
         stun = def->shake;
         magic = def->mag;
         allSides = def->failhit;
+        look = def->poly;
+        if (def->follow) {
+            followName = def->follow->name;
+            followRange = def->follow->range;
+        }
     }
+}
+
+void AttackObject::Sprites(std::vector<EffectSprite>& out) const {
+    if (look.empty() || !launched || finished)
+        return;
+    EffectSprite s;
+    s.look = &look;
+    s.at = position;
+    s.size = std::max(8.0f, radius * 2.0f);
+    out.push_back(s);
 }
 
 AttackObject::~AttackObject() = default;
@@ -127,19 +142,20 @@ void AttackObject::Abandon() {
     owner = nullptr;
 }
 
-bool AttackObject::FireFollowUp(BattleField& field, glm::vec3 from, glm::vec3 to) {
-    if (!def || !def->follow || !owner)
+bool AttackObject::FireFollowUp(BattleField& field, glm::vec3 from, glm::vec3 to, BattleUnit* by) {
+    BattleUnit* shooter = by ? by : owner.Get();
+    if (followName.empty() || !shooter)
         return false;
     const AttackRegistry* registry = field.Tables().attacks;
-    const AttackMaker* next = registry ? registry->Maker(def->follow->name) : nullptr;
+    const AttackMaker* next = registry ? registry->Maker(followName) : nullptr;
     if (!next)
         return false;
     Ref<AttackObject> object = CreateAttackObject(*next);
     AttackAction a = action;
-    if (def->follow->range > AttackDef::DefaultRange || !(a.reach > 0))
-        a.reach = def->follow->range;
+    if (followRange > AttackDef::DefaultRange || !(a.reach > 0))
+        a.reach = followRange;
     object->SetAction(a);
-    if (!object->Launch(*owner, from, to))
+    if (!object->Launch(*shooter, from, to))
         return false;
     field.Effects().Launch(object);
     return true;
@@ -174,6 +190,8 @@ Ref<AttackObject> CreateAttackObject(const AttackMaker& maker) {
         if (name == "mdown")
             return MakeRef<RecoverObject>(maker, RecoverObject::What::MpDown);
     }
+    if (Ref<AttackObject> kind = CreateKindObject(maker))
+        return kind;
     return MakeRef<AttackObject>(maker);
 }
 

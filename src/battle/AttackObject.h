@@ -1,7 +1,7 @@
 #pragma once
 // An attack in flight: made by an attack maker, launched from its owner toward a point, stepped by
-// the effect layer every 20 ms, and striking the units in its hit area when it arrives. Every kind
-// flies straight here; the kinds with a flight of their own derive from this class.
+// the effect layer every 20 ms, and striking the units in its hit area when it arrives. This class
+// flies straight; the kinds with a flight of their own derive from it (AttackKinds.h).
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -15,6 +15,18 @@ class AttackMaker;
 class BattleField;
 class BattleUnit;
 struct AttackDef;
+
+// One picture of an attack object: the plane `look` of the effect planes at a world point, `size`
+// world units tall, turned by `turn` half-turns in the picture plane, tinted by `argb`. A picture
+// with a `heading` is turned so that its top points along the heading as the camera sees it.
+struct EffectSprite {
+    const std::string* look = nullptr;
+    glm::vec3 at{0, 0, 0};
+    glm::vec3 heading{0, 0, 0};
+    float size = 16;
+    float turn = 0;
+    uint32_t argb = 0xFFFFFFFF;
+};
 
 // Power, reach and count of one attack: from the unit's attack entry or its skill.
 struct AttackAction {
@@ -36,13 +48,13 @@ public:
 
     void SetAction(const AttackAction& a) { action = a; }
     // From the owner's chest point toward the target's chest point.
-    bool StartAt(BattleUnit& owner, const BattleUnit& target);
+    virtual bool StartAt(BattleUnit& owner, const BattleUnit& target);
     // At the owner's own position (skills of the built-in attacks; a generic kind aims at the owner's
     // target, or at the owner itself when it has none).
-    bool Start(BattleUnit& owner, BattleField& field);
+    virtual bool Start(BattleUnit& owner, BattleField& field);
     // Flight from `from` to `to`: velocity = the direction times the speed, steps = distance / speed
     // + 1 (a launch of no length strikes at the next step).
-    bool Launch(BattleUnit& owner, glm::vec3 from, glm::vec3 to);
+    virtual bool Launch(BattleUnit& owner, glm::vec3 from, glm::vec3 to);
     // One 20 ms step; false when the object has finished.
     virtual bool Step(BattleField& field);
     bool Finished() const { return finished; }
@@ -59,11 +71,18 @@ public:
     bool AllSides() const { return allSides; }
     const AttackAction& Action() const { return action; }
     BattleUnit* Owner() const { return owner.Get(); }
+    // The plane the object is drawn with ("" draws nothing).
+    const std::string& Look() const { return look; }
+    // Appends the pictures of the object (by default its look at its position).
+    virtual void Sprites(std::vector<EffectSprite>& out) const;
 
 protected:
     // The units in the area take their damage (or the follow-up fires).
     virtual void Strike(BattleField& field);
-    bool FireFollowUp(BattleField& field, glm::vec3 from, glm::vec3 to);
+    // Fires the follow-up from `from` toward `to` as an attack of `by` (default: the owner); true
+    // when the new object was handed to the effect layer.
+    bool FireFollowUp(BattleField& field, glm::vec3 from, glm::vec3 to, BattleUnit* by = nullptr);
+    bool HasFollowUp() const { return !followName.empty(); }
 
     const AttackMaker& maker;
     const AttackDef* def; // null for a built-in attack
@@ -82,10 +101,15 @@ protected:
     bool allSides = false;
     bool finished = false;
     bool launched = false;
+    std::string look;       // the plane drawn
+    std::string followName; // the follow-up's maker ("" none)
+    float followRange = 0;  // and its range
 };
 
 // Makes the object of a maker (the kind chosen by its name or definition).
 Ref<AttackObject> CreateAttackObject(const AttackMaker& maker);
+// The kinds with a motion of their own (AttackKinds.cpp); null for the plain straight flight.
+Ref<AttackObject> CreateKindObject(const AttackMaker& maker);
 
 // The attack objects in flight: stepped over a snapshot, so a strike may launch further objects.
 class AttackFlights {
@@ -95,6 +119,7 @@ public:
     // Abandons every object.
     void Clear();
     size_t Count() const { return objects.size(); }
+    const std::vector<Ref<AttackObject>>& Objects() const { return objects; }
 
 private:
     std::vector<Ref<AttackObject>> objects;

@@ -191,7 +191,8 @@ Result BattleField::Render(InputState& input) {
     const Result r = land.Render(*device);
     const Result o = land.RenderObjects(*device);
     const Result u = painter.Draw(*device, units);
-    return Failed(r) ? r : Failed(o) ? o : u;
+    const Result e = effects->Draw(*device);
+    return Failed(r) ? r : Failed(o) ? o : Failed(u) ? u : Failed(e) ? e : u;
 }
 
 bool BattleField::Mouse(InputState& input) {

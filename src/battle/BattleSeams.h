@@ -10,11 +10,13 @@
 
 #include "core/Math.h"
 #include "core/RefCounted.h"
+#include "core/Result.h"
 
 namespace banneret {
 
 class AttackObject;
 class BattleField;
+class CameraDevice;
 class BattleUnit;
 
 // The ground of the battle: its height and whether a point may be stood on.
@@ -125,6 +127,11 @@ public:
         (void)text;
     }
     virtual void StartHeal(const BattleUnit& unit) { (void)unit; }
+    // Draws the layer over the units (S_FALSE: nothing to draw).
+    virtual Result Draw(CameraDevice& device) {
+        (void)device;
+        return S_FALSE;
+    }
 };
 
 // What makes the replaceable parts of each unit and the field's effect layer. Empty functions use

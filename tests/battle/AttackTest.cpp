@@ -188,7 +188,8 @@ TEST_F(AttackTest, MagicWithoutFailhitStrikesTheOwnSideToo) {
             u->Heal(1e6f);
         const float allyHp = ally->Current().hp, foeHp = foe->Current().hp;
         Ref<AttackObject> object = CreateAttackObject(*attacks.Maker(c.attack));
-        object->SetAction({1, 0, 1});
+        // A reach of 1: the burst's blast point lies 1 beyond the target, within the step.
+        object->SetAction({1, 1, 1});
         ASSERT_TRUE(object->Launch(*caster, {105, 0, 0}, {105, 0, 0}));
         EXPECT_EQ(object->StepsLeft(), 1) << "a launch of no length strikes at the next step";
         EXPECT_TRUE(IsFinite(object->Velocity()));
