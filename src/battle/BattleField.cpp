@@ -68,6 +68,7 @@ BattleField::~BattleField() {
 void BattleField::Connect(const BattleTables& t) {
     tables = t;
     painter.SetCache(t.charas);
+    painter.SetBarPlanes(t.systemPlanes);
 }
 
 const BattleSettings& BattleField::Settings() const {
@@ -572,6 +573,8 @@ void BattleField::WriteDump(JsonWriter& json) const {
     json.Bool(moveOrders.On());
     json.Key("pause");
     json.Int(pause);
+    json.Key("focus");
+    json.Int(focus ? focus->Id() : 0);
     json.Key("sides");
     json.BeginObject();
     for (const auto& [name, record] : sides) {
@@ -602,6 +605,8 @@ void BattleField::WriteDump(JsonWriter& json) const {
         json.Number(unit->Current().hp);
         json.Key("mp");
         json.Number(unit->Current().mp);
+        json.Key("max_mp");
+        json.Number(unit->Max().mp);
         json.Key("state");
         json.Int(static_cast<int32_t>(unit->State()));
         json.Key("x");

@@ -53,6 +53,8 @@ struct BattleTables {
     CharaCache* charas = nullptr;
     // The attack catalogue; null: no attack fires an attack object.
     const AttackRegistry* attacks = nullptr;
+    // The system planes the units' hit-point bars are drawn from; null: no bars.
+    const PlaneList* systemPlanes = nullptr;
 };
 
 // The tactics code of a tactics keyword: "attack" 1, "flying" 2, "help" 3, "walking" -1, else 0.
