@@ -187,6 +187,12 @@ bool BattleField::Mouse(InputState& input) {
         return false;
     if (land.HandleMouse(*device, input))
         return true;
+    if (input.kind == InputKind::LeftPress && current == 1) {
+        BattleUnit* unit = UserUnitNear(glm::vec2(input.pick[0], input.pick[1]));
+        if (unit)
+            Select(unit);
+        return unit != nullptr;
+    }
     if (input.kind != InputKind::WheelForward && input.kind != InputKind::WheelBackward)
         return false;
     device->ZoomTo(WheelScale(device->Zoom(), input.kind == InputKind::WheelForward, Settings()), 0);
@@ -379,6 +385,24 @@ void BattleField::UnitsWithin(glm::vec2 p, float r, uint32_t sideMask, std::vect
     out.clear();
     for (GridItem* item : items)
         out.push_back(&UnitOf(*item));
+}
+
+BattleUnit* BattleField::UserUnitNear(glm::vec2 p) const {
+    if (!std::isfinite(p.x) || !std::isfinite(p.y))
+        return nullptr;
+    BattleUnit* best = nullptr;
+    float bestDistance = 0;
+    for (const Ref<BattleUnit>& unit : units) {
+        if (!unit->IsUser() || !unit->Alive())
+            continue;
+        const float d = glm::length(unit->Position() - p);
+        // The ground behind a standing figure lies under its body on the screen.
+        if (d <= std::max(unit->Radius(), unit->Height()) && (!best || d < bestDistance)) {
+            best = unit.Get();
+            bestDistance = d;
+        }
+    }
+    return best;
 }
 
 BattleUnit& BattleField::UnitOf(const GridItem& item) {

@@ -120,7 +120,8 @@ public:
     }
     // The land, then its objects.
     Result Render(InputState& input) override;
-    // The map editor, the camera drag, then the wheel zoom (within minscale .. maxscale).
+    // The move orders, the map editor, a left press on one of the player's units (it takes command),
+    // then the wheel zoom (within minscale .. maxscale).
     bool Mouse(InputState& input) override;
     // M switches the move-order mode in battle.
     bool KeyDown(int32_t key, bool repeat) override;
@@ -168,6 +169,9 @@ public:
     // The unit a message points at: the first unit named `name`, else the unit `id`.
     Ref<Speaker> FindSpeaker(const std::string& name, int32_t id, bool hasId) const;
     BattleUnit* Focus() const { return focus.Get(); }
+    // The living unit of the player's side nearest to the ground point `p` within its height (or its
+    // radius, when larger): what a click there points at. Null when none.
+    BattleUnit* UserUnitNear(glm::vec2 p) const;
     void Select(BattleUnit* unit);
     bool ToggleMoveOrder();
     bool MoveOrder() const { return moveOrders.On(); }

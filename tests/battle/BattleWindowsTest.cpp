@@ -205,6 +205,14 @@ TEST_F(BattleWindows, ARowPerUserPartyAsItEntersAndClicksFocusItsUnits) {
         }
     }
 
+    // On the field, a click at the feet (or on the ground behind, under the body) of one of the
+    // player's units points at it; enemies are not taken into command.
+    BattleUnit& near = *second.Members()[0];
+    const glm::vec2 at = near.Position();
+    EXPECT_EQ(field.UserUnitNear(at + glm::vec2(0, -near.Height() * 0.9f)), &near);
+    EXPECT_EQ(field.UserUnitNear(at + glm::vec2(near.Height() * 2 + near.Radius(), 0)), nullptr);
+    EXPECT_EQ(field.UserUnitNear(enemy.Members()[0]->Position()), nullptr);
+
     // The focus window turns the camera to the focus unit as well.
     Ref<SelectCharactorWindow> select = MakeRef<SelectCharactorWindow>(field);
     ASSERT_TRUE(select->InitByType(windows));
