@@ -118,6 +118,7 @@ void GameApp::ConnectEvents() {
     battleTables.settings = &database.Battle();
     battleTables.charas = &database.Charas();
     battleTables.attacks = &database.Attacks();
+    battleTables.systemPlanes = &database.SystemPlanes();
     subsystems.battle.Connect(battleTables);
     subsystems.InstallBattleParts(&database.SystemPlanes());
     InstallUnitLogic(subsystems.battle, database.LogicFiles());

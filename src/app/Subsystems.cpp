@@ -3,6 +3,7 @@
 #include "battle/BattleCommands.h"
 #include "battle/BattleEffects.h"
 #include "battle/BattleWatchers.h"
+#include "battle/BattleWindows.h"
 #include "battle/UnitAttacks.h"
 #include "battle/UnitMoverImpl.h"
 #include "event/EventContext.h"
@@ -52,13 +53,15 @@ void Subsystems::RegisterEvents(EventManager& manager) {
     // The land's commands ("Land", "Poly") and the map editor's verb ("landedit"); the world map's
     // roads, houses and travel ("AddLine", "House", "world", and "Rnd" with the arrival roll) and
     // the minimap window ("LandMap"); the battle's ("Paty", "Move", "Bat", "battle" and its "param"
-    // values).
+    // values) and the windows of the battle screen.
     windowTypes.clear();
     windowTypes.push_back(RegisterLandEvents(manager, *this));
     RegisterWorldEvents(manager, world);
     windowTypes.push_back(RegisterLandMapWindow(*this, world, &manager));
     RegisterBattleEvents(manager, battle);
     RegisterBattleWatchers(manager, battle);
+    for (WindowTypeScope& scope : RegisterBattleWindows(battle))
+        windowTypes.push_back(std::move(scope));
 }
 
 void Subsystems::ConnectLands(const LandServices& services) {

@@ -68,6 +68,7 @@ BattleField::~BattleField() {
 void BattleField::Connect(const BattleTables& t) {
     tables = t;
     painter.SetCache(t.charas);
+    painter.SetBarPlanes(t.systemPlanes);
 }
 
 const BattleSettings& BattleField::Settings() const {
@@ -202,6 +203,12 @@ bool BattleField::Mouse(InputState& input) {
         return false;
     if (land.HandleMouse(*device, input))
         return true;
+    if (input.kind == InputKind::LeftPress && current == 1) {
+        BattleUnit* unit = UserUnitNear(glm::vec2(input.pick[0], input.pick[1]));
+        if (unit)
+            Select(unit);
+        return unit != nullptr;
+    }
     if (input.kind != InputKind::WheelForward && input.kind != InputKind::WheelBackward)
         return false;
     device->ZoomTo(WheelScale(device->Zoom(), input.kind == InputKind::WheelForward, Settings()), 0);
@@ -396,6 +403,24 @@ void BattleField::UnitsWithin(glm::vec2 p, float r, uint32_t sideMask, std::vect
         out.push_back(&UnitOf(*item));
 }
 
+BattleUnit* BattleField::UserUnitNear(glm::vec2 p) const {
+    if (!std::isfinite(p.x) || !std::isfinite(p.y))
+        return nullptr;
+    BattleUnit* best = nullptr;
+    float bestDistance = 0;
+    for (const Ref<BattleUnit>& unit : units) {
+        if (!unit->IsUser() || !unit->Alive())
+            continue;
+        const float d = glm::length(unit->Position() - p);
+        // The ground behind a standing figure lies under its body on the screen.
+        if (d <= std::max(unit->Radius(), unit->Height()) && (!best || d < bestDistance)) {
+            best = unit.Get();
+            bestDistance = d;
+        }
+    }
+    return best;
+}
+
 BattleUnit& BattleField::UnitOf(const GridItem& item) {
     return *static_cast<BattleUnit*>(item.owner);
 }
@@ -588,6 +613,8 @@ void BattleField::WriteDump(JsonWriter& json) const {
     json.Bool(moveOrders.On());
     json.Key("pause");
     json.Int(pause);
+    json.Key("focus");
+    json.Int(focus ? focus->Id() : 0);
     json.Key("sides");
     json.BeginObject();
     for (const auto& [name, record] : sides) {
@@ -618,6 +645,8 @@ void BattleField::WriteDump(JsonWriter& json) const {
         json.Number(unit->Current().hp);
         json.Key("mp");
         json.Number(unit->Current().mp);
+        json.Key("max_mp");
+        json.Number(unit->Max().mp);
         json.Key("state");
         json.Int(static_cast<int32_t>(unit->State()));
         json.Key("x");

@@ -54,6 +54,8 @@ struct BattleTables {
     CharaCache* charas = nullptr;
     // The attack catalogue; null: no attack fires an attack object.
     const AttackRegistry* attacks = nullptr;
+    // The system planes the units' hit-point bars are drawn from; null: no bars.
+    const PlaneList* systemPlanes = nullptr;
 };
 
 // The tactics code of a tactics keyword: "attack" 1, "flying" 2, "help" 3, "walking" -1, else 0.
@@ -119,7 +121,8 @@ public:
     }
     // The land, then its objects.
     Result Render(InputState& input) override;
-    // The map editor, the camera drag, then the wheel zoom (within minscale .. maxscale).
+    // The move orders, the map editor, a left press on one of the player's units (it takes command),
+    // then the wheel zoom (within minscale .. maxscale).
     bool Mouse(InputState& input) override;
     // M switches the move-order mode in battle.
     bool KeyDown(int32_t key, bool repeat) override;
@@ -167,6 +170,9 @@ public:
     // The unit a message points at: the first unit named `name`, else the unit `id`.
     Ref<Speaker> FindSpeaker(const std::string& name, int32_t id, bool hasId) const;
     BattleUnit* Focus() const { return focus.Get(); }
+    // The living unit of the player's side nearest to the ground point `p` within its height (or its
+    // radius, when larger): what a click there points at. Null when none.
+    BattleUnit* UserUnitNear(glm::vec2 p) const;
     void Select(BattleUnit* unit);
     bool ToggleMoveOrder();
     bool MoveOrder() const { return moveOrders.On(); }

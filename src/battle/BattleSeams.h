@@ -82,6 +82,23 @@ public:
     }
     // The skill the unit is using now, "" when none.
     virtual std::string SkillInUse() const { return {}; }
+    // Whether the unit has used the active skill `skillId` in this battle.
+    virtual bool SkillUsed(int32_t skillId) const {
+        (void)skillId;
+        return false;
+    }
+    // Whether the unit still has an active skill it has not used in this battle.
+    virtual bool SkillsLeft(const BattleUnit& self) const {
+        (void)self;
+        return false;
+    }
+    // The mp the active skill `skillId` costs the unit now; below 0 when the skill has nothing to fire.
+    virtual float SkillCost(const BattleUnit& self, const BattleField& field, int32_t skillId) const {
+        (void)self;
+        (void)field;
+        (void)skillId;
+        return -1;
+    }
 };
 
 // A logic script attached to a unit: it runs in place of the built-in behaviour.

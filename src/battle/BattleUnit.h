@@ -119,6 +119,7 @@ public:
 
     UnitMover& Mover() { return *mover; }
     AttackController& Attack() { return *attack; }
+    const AttackController& Attack() const { return *attack; }
     UnitLogic* Logic() { return logic.get(); }
     void SetLogic(std::unique_ptr<UnitLogic> l) { logic = std::move(l); }
     void SetMover(std::unique_ptr<UnitMover> m) { mover = std::move(m); }

@@ -238,6 +238,23 @@ void UnitAttacks::Release(BattleUnit& self, BattleField& field) {
     field.Effects().Launch(object);
 }
 
+const AttackMaker* UnitAttacks::SkillMaker(const BattleField& field, const BattleUnit& self,
+                                           int32_t skillId) {
+    const BattleTables& t = field.Tables();
+    if (!t.skills || !t.attacks)
+        return nullptr;
+    const auto& active = self.Skills().Entries(SkillSet::Active);
+    auto it = active.find(skillId);
+    if (it == active.end() || it->second.level <= 0)
+        return nullptr;
+    return t.attacks->Maker(t.skills->NameOf(it->second.effect));
+}
+
+float UnitAttacks::SkillCost(const BattleUnit& self, const BattleField& field, int32_t skillId) const {
+    const AttackMaker* maker = SkillMaker(field, self, skillId);
+    return maker ? maker->MpCost(self.Person().level) * self.Abilities().magForce : -1.0f;
+}
+
 bool UnitAttacks::StartSkill(BattleUnit& self, BattleField& field, const std::string& name) {
     const BattleTables& t = field.Tables();
     if (!self.Alive() || self.State() == UnitState::Skill || self.State() == UnitState::Dead || !t.skills ||
@@ -248,7 +265,7 @@ bool UnitAttacks::StartSkill(BattleUnit& self, BattleField& field, const std::st
     auto it = active.find(id);
     if (it == active.end() || it->second.level <= 0 || usedSkills.count(id))
         return false;
-    const AttackMaker* maker = t.attacks->Maker(t.skills->NameOf(it->second.effect));
+    const AttackMaker* maker = SkillMaker(field, self, id);
     if (!maker)
         return false;
     const float cost = maker->MpCost(self.Person().level) * self.Abilities().magForce;

@@ -40,8 +40,9 @@ public:
     // The MP cost of an entry for a person of `level` (0 for an index out of range).
     float MpCostAt(int32_t entry, int32_t level) const;
     // Whether the unit still has an active skill it has not used in this battle.
-    bool SkillsLeft(const BattleUnit& self) const;
-    bool SkillUsed(int32_t skillId) const { return usedSkills.count(skillId) != 0; }
+    bool SkillsLeft(const BattleUnit& self) const override;
+    bool SkillUsed(int32_t skillId) const override { return usedSkills.count(skillId) != 0; }
+    float SkillCost(const BattleUnit& self, const BattleField& field, int32_t skillId) const override;
 
 private:
     struct SwingState {
@@ -55,6 +56,8 @@ private:
         std::vector<const BattleUnit*> struck;
     };
     bool Affordable(const BattleUnit& self, const AttackEntry& entry) const;
+    // What the active skill `skillId` of the unit fires, or null.
+    static const AttackMaker* SkillMaker(const BattleField& field, const BattleUnit& self, int32_t skillId);
     bool Reaches(const BattleUnit& self, const AttackEntry& entry, const BattleUnit& target) const;
     void StartSwing(const BattleUnit& self, const BattleField& field, const AttackEntry& entry);
     void SwingTo(BattleUnit& self, BattleField& field, float progress);

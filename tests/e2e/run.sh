@@ -305,6 +305,56 @@ if not ok:
     print(a1, a2)
 sys.exit(0 if ok else 1)
 PY
+# 5c''. The battle screen of the first battle: Aldous is taken into command with a click on his cell
+#      of the party gauges, then his Charge with a click in the special attack window. The dump shows
+#      him in command with the mp of the charge spent; the shots, checked by regions, show the four
+#      windows: the timer bar full on the left and empty at its right end, his magic gauge short of
+#      its top, the focus window's sprite changed and the used charge veiled.
+{ grep -v ' quit$' "$GAME_DIR/Replay/first-battle.txt" | grep -v screenshot
+  echo "11900 screenshot before.png"; echo "12000 lclick 715 50"; echo "12300 move 400 300"
+  echo "12400 screenshot aldous.png"; echo "12500 lclick 650 438"; echo "12600 move 400 300"
+  echo "13000 screenshot charge.png"; echo "13100 quit"; } >"$WORK/screen.txt"
+"$GAME_BIN" --data "$GAME_DIR" --instance-dir "$WORK/i-screen" --fixed-step --seed 1 --replay "$WORK/screen.txt" \
+  --frames 100000 --shots "$WORK/screen-shots" --dump "$WORK/screen.json" 2>"$WORK/err-screen"
+/usr/bin/python3 - "$WORK/screen.json" "$WORK/screen-shots" <<'PY' && pass "the battle screen: a click on a feat spends Aldous's mp; the four windows show it" || fail "battle screen: $(cat "$WORK/err-screen")"
+import json, sys
+from PIL import Image
+d = json.load(open(sys.argv[1]))
+shots = {n: Image.open(sys.argv[2] + "/" + n + ".png").convert("RGB") for n in ("before", "aldous", "charge")}
+wins = {w["type"]: w for w in d["windows"]}
+b = d["battle"]
+aldous = next(u for u in b["units"] if u["name"] == "Aldous")
+problems = []
+if not all(t in wins and not wins[t]["hidden"] for t in ("PatyHp", "SelectCharactor", "SpecialAttack", "Timer")):
+    problems.append("windows %s" % sorted(wins))
+if b["focus"] != aldous["id"]:
+    problems.append("focus %s" % b["focus"])
+# Charge costs 6 x (1 + level x 0.05) mp for Aldous (level 6, Knight): 7.8.
+if not abs((aldous["max_mp"] - aldous["mp"]) - 7.8) < 0.01:
+    problems.append("mp %s of %s" % (aldous["mp"], aldous["max_mp"]))
+shot = shots["charge"]
+bright = lambda p: sum(p)
+t = wins["Timer"]  # the bar: (10, 20) 160 x 10 inside the window
+full, empty = shot.getpixel((t["x"] + 14, t["y"] + 25)), shot.getpixel((t["x"] + 166, t["y"] + 25))
+if not (full[0] > 150 and full[0] > full[2] + 60 and bright(empty) < bright(full) - 150):
+    problems.append("timer bar %s %s" % (full, empty))
+p = wins["PatyHp"]  # row (4, 22); Aldous's cell is the second (46 + 22, 2); his mp gauge (13, 16), 32 high
+mx, my = p["x"] + 4 + 68 + 13 + 3, p["y"] + 22 + 2 + 16
+top, bottom = shot.getpixel((mx, my + 1)), shot.getpixel((mx, my + 30))
+if not (bottom[2] > bottom[0] + 60 and bright(top) < bright(bottom) - 200):
+    problems.append("mp gauge %s %s" % (top, bottom))
+s = wins["SelectCharactor"]  # the sprite in (10, 22) 104 x 78
+box = (s["x"] + 10, s["y"] + 22, s["x"] + 114, s["y"] + 100)
+if shots["before"].crop(box).tobytes() == shots["aldous"].crop(box).tobytes():
+    problems.append("the focus window shows the same sprite after the click")
+a = wins["SpecialAttack"]  # the first row: (8, 20) to (200, 52)
+row = (a["x"] + 8, a["y"] + 20, a["x"] + 200, a["y"] + 52)
+mean = lambda im: sum(bright(px) for px in im.crop(row).getdata()) / ((row[2] - row[0]) * (row[3] - row[1]))
+if not mean(shots["charge"]) < mean(shots["aldous"]) - 15:
+    problems.append("the used charge is not veiled: %s %s" % (mean(shots["aldous"]), mean(shots["charge"])))
+print("\n".join(problems))
+sys.exit(1 if problems else 0)
+PY
 # The field's own menu leads back to Millbrook in the middle of the battle, through the result of the
 # battle: a window that waits over the paused battle. Space, Escape twice (the quit question comes and
 # goes) leave it waiting; a click on the grass below it puts it away and the script goes on.

@@ -24,10 +24,12 @@ Planes on system.png (x, y, w, h in pixels), named as the engine looks them up:
     fribar    121  32  32   4
     dwnbar    121  36  32   4
 
-    p_hmp     120  44  40  12   empty member cell of the party gauge
-    p_hp      120  58  36   4   hit-point gauge
-    p_ehp     120  62  36   4   hit-point gauge at or below the escape line
-    p_mp      120  66  36   4   magic-point gauge
+    p_hmp     176  16  22  52   empty member cell of the party gauge: room for the star on top,
+                                two gauge wells below it
+    p_hp      200  16   7  32   vertical gauges (they empty from the top): hit points,
+    p_ehp     208  16   7  32   hit points at or below the escape line,
+    p_mp      216  16   7  32   magic points
+    break     224  16  32  16   veil over a special attack that cannot be used now (stretched)
 
     scr_top   164  16   8   8   scroll bar thumb of list windows: its rounded top, the middle
     scr_bar   164  24   8   8   (stretched to the thumb's length) and its rounded bottom
@@ -88,8 +90,9 @@ PLANES = [("cursor", 0, 0, 32, 16), ("white", 36, 0, 8, 8), ("line", 48, 0, 16, 
          [("N%d" % d, DIGIT_W * d, 16, DIGIT_W, DIGIT_H) for d in range(10)] + \
          [(name, 0, 16 + i * DIGIT_H, DIGIT_W, DIGIT_H) for i, (name, _, _) in enumerate(DIGIT_ROWS)] + \
          [("hpbar", 120, 16, 34, 6), ("plybar", 121, 24, 32, 4), ("enebar", 121, 28, 32, 4),
-          ("fribar", 121, 32, 32, 4), ("dwnbar", 121, 36, 32, 4), ("p_hmp", 120, 44, 40, 12),
-          ("p_hp", 120, 58, 36, 4), ("p_ehp", 120, 62, 36, 4), ("p_mp", 120, 66, 36, 4),
+          ("fribar", 121, 32, 32, 4), ("dwnbar", 121, 36, 32, 4), ("p_hmp", 176, 16, 22, 52),
+          ("p_hp", 200, 16, 7, 32), ("p_ehp", 208, 16, 7, 32), ("p_mp", 216, 16, 7, 32),
+          ("break", 224, 16, 32, 16),
           ("scr_top", 164, 16, 8, 8), ("scr_bar", 164, 24, 8, 8), ("scr_bottom", 164, 32, 8, 8)]
 
 
@@ -139,11 +142,24 @@ def make(out_dir):
                                        ("gold_light", "gold_dark"))):
         sheet.paste(bar(32, 4, top, bottom), (121, 24 + 4 * i))
 
-    s = Sketch(40, 12)
-    s.rect((0, 0, 40, 12), "ink_soft", outline="ink", width=1, radius=2)
-    sheet.alpha_composite(s.done(), (120, 44))
-    for i, (top, bottom) in enumerate((("leaf_light", "leaf"), ("fire_light", "vale_red"), ("sky", "mana"))):
-        sheet.paste(bar(36, 4, top, bottom), (120, 58 + 4 * i))
+    # The member cell: two dark wells under the star's place, each one pixel wider than its gauge
+    # (hp at x 3, mp at x 13, both from y 16, 32 high).
+    s = Sketch(22, 52)
+    s.rect((0, 0, 22, 52), "ink_soft", outline="ink", width=1, radius=2)
+    s.rect((2, 15, 10, 49), "ink", outline=None, radius=1)
+    s.rect((12, 15, 20, 49), "ink", outline=None, radius=1)
+    sheet.alpha_composite(s.done(), (176, 16))
+    for i, (left, right) in enumerate((("leaf_light", "leaf"), ("fire_light", "vale_red"), ("sky", "mana"))):
+        sheet.paste(bar(32, 7, left, right).rotate(90, expand=True), (200 + 8 * i, 16))
+
+    # The veil over a special attack that cannot be used: dark, with light diagonal hatching.
+    veil = np.zeros((16, 32, 4), dtype=np.uint8)
+    veil[:, :] = rgba("ink", 150)
+    for y in range(16):
+        for x in range(32):
+            if (x + y) % 6 == 0:
+                veil[y, x] = rgba("stone_dark", 190)
+    sheet.paste(Image.fromarray(veil, "RGBA"), (224, 16))
 
     # The scroll thumb: one rounded gold bar cut into top, middle and bottom; the middle is a plain
     # column, so it stays even when stretched.
