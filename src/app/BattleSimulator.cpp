@@ -58,7 +58,9 @@ public:
         if (next == -1)
             events.ClearQueue();
         if (GameMode* previous = subsystems.ModeObject(mode)) {
-            if (previous == &subsystems.battle) {
+            // The run is over once the script leaves the battle itself, for any mode (an event
+            // scene on the battle field too); only that first departure is recorded.
+            if (mode == 1 && !ended) {
                 ended = true;
                 endedSides.clear();
                 for (const auto& [name, record] : subsystems.battle.Sides())
@@ -170,7 +172,7 @@ bool RunOnce(const AppOptions& options, GameDatabase& db, const SystemSections& 
     }
     const double limit = static_cast<double>(options.minutes) * 60000.0;
     while (true) {
-        if (!running()) {
+        if (!running() || app.ended) {
             outcome.sides = app.endedSides;
             outcome.battleMs = app.endedMs;
             outcome.steps = app.endedSteps;

@@ -386,11 +386,14 @@ glm::vec2 BattleField::RandomPoint(int32_t side, float radius) {
 
 BattleUnit* BattleField::NearestEnemy(const BattleUnit& unit, float maxDist) const {
     const uint32_t mask = 0x7u & ~(1u << std::clamp(unit.Side(), 0, 2));
-    GridItem* found =
-        grid.Nearest(unit.Position(), mask, maxDist < 0 ? INFINITY : maxDist, [](const GridItem& item) {
-            BattleUnit& other = UnitOf(item);
-            return other.Alive() && !(other.Side() != 0 && other.Mover().OnUnradar());
-        });
+    const glm::vec2 at = unit.Position();
+    GridItem* found = grid.Nearest(at, mask, maxDist < 0 ? INFINITY : maxDist, [at](const GridItem& item) {
+        BattleUnit& other = UnitOf(item);
+        // Cover hides a unit from afar, never at arm's length.
+        const bool hidden = other.Side() != 0 && other.Mover().OnUnradar() &&
+                            glm::length(other.Position() - at) > HiddenSeenWithin;
+        return other.Alive() && !hidden;
+    });
     return found ? &UnitOf(*found) : nullptr;
 }
 

@@ -162,7 +162,10 @@ public:
     // A random free point for an army of `side`.
     glm::vec2 RandomPoint(int32_t side, float radius);
 
-    // The nearest living enemy of `unit` (ties: the first in list order), or null.
+    // A unit of a side other than the first on ground that hides it is still seen this close.
+    static constexpr float HiddenSeenWithin = 64.0f;
+    // The nearest living enemy of `unit` (ties: the first in list order), or null; units of the
+    // other sides on hiding ground count only within HiddenSeenWithin.
     BattleUnit* NearestEnemy(const BattleUnit& unit, float maxDist = -1) const;
     // The living units of the sides in `sideMask` within r of p, in list order.
     void UnitsWithin(glm::vec2 p, float r, uint32_t sideMask, std::vector<BattleUnit*>& out) const;

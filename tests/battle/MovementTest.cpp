@@ -254,15 +254,20 @@ public:
     bool OnUnradar() const override { return true; }
 };
 
-TEST_F(MovementTest, NearestEnemySearchesSkipUnitsHiddenByTheirGroundExceptTheFirstSides) {
+TEST_F(MovementTest, NearestEnemySearchesSkipUnitsHiddenByTheirGroundExceptTheFirstSidesAndAtArmsLength) {
     BattleUnit* user = Walker("user", {500, 500});
-    BattleUnit* hiddenFoe = Walker("enemy", {540, 500});
+    BattleUnit* hiddenFoe = Walker("enemy", {580, 500});
     BattleUnit* openFoe = Walker("enemy", {700, 500});
     EXPECT_EQ(field.NearestEnemy(*user), hiddenFoe);
     hiddenFoe->SetMover(std::make_unique<HiddenMover>());
     EXPECT_EQ(field.NearestEnemy(*user), openFoe);
     user->SetMover(std::make_unique<HiddenMover>());
     EXPECT_EQ(field.NearestEnemy(*openFoe), user) << "the first side is never hidden";
+    // Closing in on a hidden unit finds it: cover never hides a foe within striking distance.
+    hiddenFoe->SetPosition(field, {500 + BattleField::HiddenSeenWithin - 4, 500});
+    EXPECT_EQ(field.NearestEnemy(*user), hiddenFoe);
+    hiddenFoe->SetPosition(field, {500 + BattleField::HiddenSeenWithin + 4, 500});
+    EXPECT_EQ(field.NearestEnemy(*user), openFoe);
 }
 
 TEST_F(MovementTest, LeadersActOnTheirPartysTactics) {

@@ -411,6 +411,32 @@ ok = (len(a) == 6 and a == b and [r["seed"] for r in a[:5]] == [1, 2, 3, 4, 5]
 sys.exit(0 if ok else 1)
 PY
 [ $rc1 -eq 0 ] && [ $rc2 -eq 0 ] || fail "simulate exit codes $rc1 and $rc2"
+# 5e. A battle the script leaves for a story scene (event mode) ends the run there, with the battle's
+#     own figures: five seconds in, with both sides still standing.
+mkdir -p "$WORK/simgame/Balance" "$WORK/simgame/Event"
+for d in System Data Logic Land Tex Poly; do ln -s "$GAME_DIR/$d" "$WORK/simgame/$d"; done
+cat >"$WORK/simgame/Event/Scene.xml" <<'XML'
+<Event>
+  <Mode mode="battle"/>
+  <Land path="Land/Millbrook.lnd" x="640" y="560"/>
+  <Paty user="line" x="640" y="900" dir="0"/>
+  <Paty army="enemy" x="640" y="200" dir="1"><Member pason="Brigand" job="Squire" lev="1"/></Paty>
+  <Timer time="5000"><Mode mode="event"/></Timer>
+</Event>
+XML
+cat >"$WORK/simgame/Balance/Scene.xml" <<'XML'
+<Event>
+  <UserData><Member pason="Aldric" job="Squire" lev="1" inpaty="1"/></UserData>
+  <LoadEvent path="Event/Scene.xml"/>
+</Event>
+XML
+"$GAME_BIN" --data "$WORK/simgame" --simulate Balance/Scene.xml --seeds 1 >"$WORK/sim3.txt" 2>"$WORK/err13"
+/usr/bin/python3 - "$WORK/sim3.txt" <<'PY' && pass "simulate: leaving the battle for a scene ends the run with the battle's figures" || fail "simulate into a scene: $(cat "$WORK/sim3.txt" "$WORK/err13")"
+import json, sys
+r = json.loads(open(sys.argv[1]).readline())
+sys.exit(0 if r["ended"] == "script" and r["battle_ms"] == 5000 and r["sides"]["enemy"]["alive"] == 1
+         and r["sides"]["user"]["alive"] == 1 else 1)
+PY
 
 # 6. The data checker passes on the shipped game.
 if "$GAME_BIN" --check "$GAME_DIR" >"$WORK/check.out" 2>&1; then pass "data check of the shipped game"; else fail "data check: $(cat "$WORK/check.out")"; fi
