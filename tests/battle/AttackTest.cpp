@@ -2,13 +2,17 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "AttackFixture.h"
 #include "battle/AttackList.h"
 #include "battle/AttackObject.h"
 #include "battle/Interaction.h"
+#include "battle/Tactics.h"
 #include "battle/Traps.h"
+#include "battle/UnitMoverImpl.h"
 #include "data/XmlNode.h"
+#include "gfx/GraphicsDevice.h"
 
 namespace banneret::test {
 namespace {
@@ -138,6 +142,74 @@ TEST_F(AttackTest, AvoidStopsEveryPhysicalAttackButNoMagicAndCounterGivesAFullGa
     EXPECT_FLOAT_EQ(target->Current().hp, now);
     EXPECT_FLOAT_EQ(target->Gauge(), BattleUnit::GaugeFull);
     EXPECT_EQ(shown.misses.size(), 21u);
+}
+
+// Tells what a unit's logic script was told, in order.
+class EventLog final : public UnitLogic {
+public:
+    explicit EventLog(std::vector<int32_t>& seen) : seen(seen) {}
+    void RunStep(BattleUnit&, BattleField&) override {}
+    void Notify(BattleUnit&, int32_t event) override { seen.push_back(event); }
+
+private:
+    std::vector<int32_t>& seen;
+};
+
+TEST_F(AttackTest, TheLogicScriptHearsOfAvoidsCountersResistsLevelUpsAndPotions) {
+    BattleSeams seams = field.Seams();
+    seams.mover = [] { return std::make_unique<UnitMoverImpl>(); };
+    field.SetSeams(seams);
+    struct Case {
+        const char* what;
+        std::function<void(BattleUnit& user, BattleUnit& foe)> act; // the user's unit is told
+        int32_t event;
+    };
+    const std::vector<Case> cases = {
+        {"avoid",
+         [this](BattleUnit& user, BattleUnit& foe) {
+             user.Abilities().avoid = 100;
+             Interaction(field, foe, user).Physical(1, 0, {0, 0});
+         },
+         UnitLogic::Avoided},
+        {"counter",
+         [this](BattleUnit& user, BattleUnit& foe) {
+             user.Abilities().counter = 100;
+             Interaction(field, foe, user).PhysicalWithCounter(1, 500, {0, 2.5f});
+         },
+         UnitLogic::Countered},
+        {"antimagic",
+         [this](BattleUnit& user, BattleUnit& foe) {
+             user.Abilities().antimagic = 100;
+             Interaction(field, foe, user).Magic(1, 0, {0, 0});
+         },
+         UnitLogic::AntiMagic},
+        {"level up",
+         [this](BattleUnit& user, BattleUnit& foe) {
+             user.Abilities().grow = 1000; // enough for a level
+             Interaction(field, user, foe).Apply(1e7, 0, {0, 0});
+         },
+         UnitLogic::LevelUp},
+        {"potion",
+         [this](BattleUnit& user, BattleUnit& foe) {
+             user.Abilities().potionCount = 1;
+             user.Abilities().potionPow = 0.5f;
+             user.CurrentForTest().hp = 1;
+             Retreat(field, user, foe);
+             EXPECT_GT(user.Current().hp, 1) << "the potion heals";
+         },
+         UnitLogic::Potion},
+    };
+    float y = 0;
+    for (const Case& c : cases) {
+        y += 1000;
+        BattleUnit* user = Put(Make("Ann", "Fighter", 1, 1), "user", {0, y});
+        BattleUnit* foe = Put(Make("Bert", "Fighter", 9, 1), "enemy", {500, y});
+        std::vector<int32_t> seen;
+        user->SetLogic(std::make_unique<EventLog>(seen));
+        c.act(*user, *foe);
+        EXPECT_EQ(seen, std::vector<int32_t>{c.event}) << c.what;
+        user->SetLogic(nullptr);
+    }
 }
 
 TEST_F(AttackTest, CurseCostsTheAttackerButNeverItsLastHp) {
