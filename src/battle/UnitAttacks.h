@@ -32,6 +32,7 @@ public:
     void Refresh(BattleUnit& self, BattleField& field) override;
     void Swing(BattleUnit& self, BattleField& field, float elapsedMs) override;
     std::string SkillInUse() const override { return skillPending ? skillName : std::string(); }
+    bool StartExtraAttack(BattleUnit& self, BattleField& field, int32_t itemId) override;
 
     // Picks the entry for an attack on `target` (see the class notes in the source); its index.
     int32_t ChooseAttack(const BattleUnit& self, const BattleField& field, const BattleUnit* target);
@@ -60,8 +61,14 @@ private:
     void SwingTo(BattleUnit& self, BattleField& field, float progress);
     void ReleaseSkill(BattleUnit& self, BattleField& field);
 
+    // The entry of the attack under way: the extra attack when one was started, else the chosen one.
+    const AttackEntry& InUse() const;
+
     std::vector<AttackEntry> entries;
     int32_t chosen = 0;
+    // An extra attack started and not yet released.
+    bool extraPending = false;
+    AttackEntry extra;
     double lastChoice = -1e18;
     int32_t weprnd = 0;
     SwingState swing;

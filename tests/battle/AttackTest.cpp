@@ -334,6 +334,39 @@ TEST_F(AttackTest, SpecialAttacksComeWithWeprndAndAtMostEveryHalfSecond) {
     EXPECT_EQ(f.ChooseAttack(*fighter, field, target), 1) << "weprnd 0: the attack that reaches";
 }
 
+TEST_F(AttackTest, AnExtraAttackFiresTheNamedWeaponOnceWhenItCanReachAndIsPaidFor) {
+    struct Case {
+        int32_t item;
+        float mp;
+        bool started;
+    };
+    // A blade wielder at level 20 (a bolt costs 20 MP) with its foe 100 away.
+    for (const Case& c : {Case{2, 50, true}, Case{2, 10, false}, Case{1, 50, false}, Case{99, 50, false}}) {
+        field.Reset();
+        Pason p = Make("Ann", "Fighter", 20, 1);
+        p.param.mp = 500;
+        BattleUnit* caster = Put(p, "enemy", {0, 0});
+        Put("Bert", "user", {100, 0});
+        Stats(*caster, 10, 10, 10, c.mp);
+        const int64_t launched = shown.launched;
+        ASSERT_EQ(caster->Attack().StartExtraAttack(*caster, field, c.item), c.started) << c.item;
+        if (!c.started) {
+            EXPECT_EQ(caster->State(), UnitState::Idle) << c.item;
+            continue;
+        }
+        EXPECT_EQ(caster->State(), UnitState::Attack);
+        EXPECT_NEAR(caster->Facing(), 0.5f, 1e-4f) << "turned to the foe";
+        caster->Attack().Release(*caster, field);
+        EXPECT_EQ(shown.launched, launched + 1);
+        EXPECT_FLOAT_EQ(caster->Current().mp, c.mp - 20);
+        // The next attack is the unit's own blade again: nothing flies.
+        caster->SetState(UnitState::Idle);
+        caster->SetState(UnitState::Attack);
+        caster->Attack().Release(*caster, field);
+        EXPECT_EQ(shown.launched, launched + 1);
+    }
+}
+
 TEST_F(AttackTest, AnActiveSkillIsUsedOncePerBattle) {
     Pason p = Make("Cid", "Caster", 1, 1);
     ASSERT_TRUE(PasonEditor(p, *rules).LearnSkill("Blast", 1));
