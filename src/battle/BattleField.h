@@ -190,6 +190,12 @@ public:
     int64_t Steps() const { return steps; }
     int64_t Lags() const { return lags; }
     EffectLayer& Effects() { return *effects; }
+    // Shakes the camera the battle is drawn with by `amplitude` world units for `ms` (nothing while
+    // the battle runs without one).
+    void ShakeCamera(float amplitude, double ms) {
+        if (device)
+            device->Shake(amplitude, ms);
+    }
     // The largest body radius met (push-out searches reach this far).
     float MaxRadius() const { return maxRadius; }
 

@@ -291,6 +291,8 @@ bool UnitAttacks::StartSkill(BattleUnit& self, BattleField& field, const std::st
     skillMaker = maker;
     skillAction = {v.pow, v.range, std::max(1, v.count)};
     skillName = name;
+    const SkillDef* def = t.skills->ById(id);
+    skillShake = def && std::isfinite(def->shake) ? def->shake : 0.0f;
     return true;
 }
 
@@ -306,6 +308,8 @@ void UnitAttacks::ReleaseSkill(BattleUnit& self, BattleField& field) {
         return;
     inFlight.push_back(object);
     field.Effects().Launch(object);
+    if (skillShake > 0)
+        field.ShakeCamera(skillShake, SkillShakeMs);
 }
 
 bool UnitAttacks::SkillsLeft(const BattleUnit& self) const {

@@ -21,6 +21,8 @@ public:
     // A swing for a sprite without attack directions: a sweep across the facing.
     static constexpr float DefaultSweep = 0.3f; // half-turns to each side
     static constexpr float DefaultSwingMs = 300.0f;
+    // How long the camera shakes when a skill with a "shake" goes off: the frame it goes off in.
+    static constexpr double SkillShakeMs = 4.0;
 
     bool CanHit(const BattleUnit& self, const BattleUnit& target) const override;
     bool HasUsableAttack(const BattleUnit& self) const override;
@@ -79,6 +81,7 @@ private:
     const AttackMaker* skillMaker = nullptr;
     AttackAction skillAction;
     std::string skillName;
+    float skillShake = 0;
 };
 
 // Installs the unit attack controller as the field's attack seam (the other seams stay).

@@ -393,6 +393,23 @@ TEST_F(AttackTest, AnActiveSkillIsUsedOncePerBattle) {
     EXPECT_FALSE(caster->Attack().StartSkill(*caster, field, "Blast")) << "once per battle";
 }
 
+TEST_F(AttackTest, ASkillWithShakeShakesTheCameraInTheFrameItGoesOff) {
+    GraphicsDevice device;
+    field.Init(device);
+    Pason p = Make("Cid", "Caster", 1, 1);
+    ASSERT_TRUE(PasonEditor(p, *rules).LearnSkill("Blast", 1));
+    BattleUnit* caster = Put(p, "enemy", {0, 0});
+    Put("Bert", "user", {0, 40});
+    Stats(*caster, 10, 10, 50, 100);
+    ASSERT_TRUE(caster->Attack().StartSkill(*caster, field, "Blast"));
+    EXPECT_FLOAT_EQ(device.ShakeAmplitude(), 0.0f) << "not before it goes off";
+    for (int i = 0; i < 50 && caster->State() == UnitState::Skill; ++i)
+        field.Step();
+    EXPECT_FLOAT_EQ(device.ShakeAmplitude(), 6.0f);
+    device.Update(GraphicsDevice::UpdateInterval);
+    EXPECT_FLOAT_EQ(device.ShakeAmplitude(), 0.0f) << "the next frame is still";
+}
+
 TEST_F(AttackTest, HealsAndDrainsStayWithinTheMaximumAndSkipTheFallen) {
     BattleUnit* healer = Put("Ann", "enemy", {0, 0});
     BattleUnit* other = Put("Bert", "enemy", {30, 0});
