@@ -118,6 +118,7 @@ void GameApp::ConnectEvents() {
     battleTables.settings = &database.Battle();
     battleTables.charas = &database.Charas();
     battleTables.attacks = &database.Attacks();
+    battleTables.planes = &database.SystemPlanes();
     subsystems.battle.Connect(battleTables);
     subsystems.InstallBattleParts();
     InstallUnitLogic(subsystems.battle, database.LogicFiles());

@@ -176,6 +176,8 @@ Result BattleField::Render(InputState& input) {
     const Result r = land.Render(*device);
     const Result o = land.RenderObjects(*device);
     const Result u = painter.Draw(*device, units);
+    if (tables.planes)
+        moveOrders.Draw(*device, *this, *tables.planes, tables.clock ? tables.clock->Now() : total);
     return Failed(r) ? r : Failed(o) ? o : u;
 }
 

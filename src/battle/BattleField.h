@@ -53,6 +53,8 @@ struct BattleTables {
     CharaCache* charas = nullptr;
     // The attack catalogue; null: no attack fires an attack object.
     const AttackRegistry* attacks = nullptr;
+    // The system planes the move orders draw with ("line", "cursor"); null: they are not drawn.
+    const PlaneList* planes = nullptr;
 };
 
 // The tactics code of a tactics keyword: "attack" 1, "flying" 2, "help" 3, "walking" -1, else 0.
