@@ -47,6 +47,21 @@ int32_t ActionIdOf(const ItemDef& item, const BattleUnit& unit, const BattleTabl
 
 } // namespace
 
+AttackEntry MakeAttackEntry(const ItemDef& item, const BattleUnit& unit, const BattleTables& tables) {
+    const float rangeup = unit.Abilities().rangeup;
+    const float half = unit.Radius() * 0.5f;
+    AttackEntry e;
+    e.itemId = item.id;
+    e.maker = tables.attacks && !item.mtype.empty() ? tables.attacks->Maker(item.mtype) : nullptr;
+    e.actionId = ActionIdOf(item, unit, tables);
+    e.icon = item.tex;
+    e.reach = half + item.len * rangeup;
+    e.minReach = half + item.len * rangeup * 0.66f;
+    e.power = item.pow;
+    e.count = item.count;
+    return e;
+}
+
 float AttackEntry::MpCost(int32_t level) const {
     return MpCostOf(maker, level);
 }
@@ -56,20 +71,7 @@ std::vector<AttackEntry> BuildAttackList(const BattleUnit& unit, const BattleTab
     if (!tables.items || !tables.rules)
         return out;
     const ItemRegistry& items = *tables.items;
-    const float rangeup = unit.Abilities().rangeup;
-    const float half = unit.Radius() * 0.5f;
-    auto add = [&](const ItemDef& item) {
-        AttackEntry e;
-        e.itemId = item.id;
-        e.maker = tables.attacks && !item.mtype.empty() ? tables.attacks->Maker(item.mtype) : nullptr;
-        e.actionId = ActionIdOf(item, unit, tables);
-        e.icon = item.tex;
-        e.reach = half + item.len * rangeup;
-        e.minReach = half + item.len * rangeup * 0.66f;
-        e.power = item.pow;
-        e.count = item.count;
-        out.push_back(e);
-    };
+    auto add = [&](const ItemDef& item) { out.push_back(MakeAttackEntry(item, unit, tables)); };
     const Pason& person = unit.Person();
     add(items.ById(ItemKeyId(person.wep)));
     std::vector<int32_t> others;

@@ -9,6 +9,7 @@ namespace banneret {
 class AttackMaker;
 class BattleUnit;
 struct BattleTables;
+struct ItemDef;
 
 struct AttackEntry {
     int32_t itemId = 0;
@@ -23,6 +24,9 @@ struct AttackEntry {
     // What the entry costs a person of `level` (0 without maker).
     float MpCost(int32_t level) const;
 };
+
+// The entry of one item for `unit`: its attack (none: melee), sprite action, reach and power.
+AttackEntry MakeAttackEntry(const ItemDef& item, const BattleUnit& unit, const BattleTables& tables);
 
 // At most this many entries come from item chains ("ch/<id>").
 constexpr int32_t MaxChainedEntries = 16;

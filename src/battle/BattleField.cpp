@@ -192,6 +192,8 @@ Result BattleField::Render(InputState& input) {
     const Result r = land.Render(*device);
     const Result o = land.RenderObjects(*device);
     const Result u = painter.Draw(*device, units);
+    if (tables.systemPlanes)
+        moveOrders.Draw(*device, *this, *tables.systemPlanes, tables.clock ? tables.clock->Now() : total);
     const Result e = effects->Draw(*device);
     return Failed(r) ? r : Failed(o) ? o : Failed(u) ? u : Failed(e) ? e : u;
 }

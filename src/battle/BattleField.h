@@ -54,7 +54,8 @@ struct BattleTables {
     CharaCache* charas = nullptr;
     // The attack catalogue; null: no attack fires an attack object.
     const AttackRegistry* attacks = nullptr;
-    // The system planes the units' hit-point bars are drawn from; null: no bars.
+    // The system planes the units' hit-point bars and the move orders ("line", "cursor") are drawn
+    // from; null: neither is drawn.
     const PlaneList* systemPlanes = nullptr;
 };
 
@@ -212,6 +213,12 @@ public:
     int32_t MonsterLevel() const;
     int64_t Lags() const { return lags; }
     EffectLayer& Effects() { return *effects; }
+    // Shakes the camera the battle is drawn with by `amplitude` world units for `ms` (nothing while
+    // the battle runs without one).
+    void ShakeCamera(float amplitude, double ms) {
+        if (device)
+            device->Shake(amplitude, ms);
+    }
     // The largest body radius met (push-out searches reach this far).
     float MaxRadius() const { return maxRadius; }
 

@@ -99,6 +99,15 @@ public:
         (void)skillId;
         return -1;
     }
+    // Starts an attack at once (state 2) on the unit's target with the weapon `itemId` in place of a
+    // chosen attack; false when it cannot be used now (an unknown item, too little MP, the target out
+    // of its reach). After that attack the unit chooses its own again.
+    virtual bool StartExtraAttack(BattleUnit& self, BattleField& field, int32_t itemId) {
+        (void)self;
+        (void)field;
+        (void)itemId;
+        return false;
+    }
 };
 
 // A logic script attached to a unit: it runs in place of the built-in behaviour.

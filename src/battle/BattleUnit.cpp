@@ -92,6 +92,8 @@ void BattleUnit::SetState(UnitState s, bool resetTime) {
     }
     if (state != s && attack)
         attack->Stop();
+    if (state != s)
+        playedAction = 0;
     state = s;
     released = false;
     if (resetTime)

@@ -114,6 +114,14 @@ public:
     bool Removed() const { return removed; }
     bool Alive() const { return param.hp > 0 && !removed; }
     int32_t RevivesLeft() const { return revivesLeft; }
+    // An action an event plays on the unit (an id of the sprites' action table) at animation time
+    // `ms`: drawn in place of the pose of its state until the unit changes state. 0: none.
+    void PlayAction(int32_t actionId, float ms) {
+        playedAction = actionId > 0 ? actionId : 0;
+        playedTime = std::isfinite(ms) ? ms : 0.0f;
+    }
+    int32_t PlayedAction() const { return playedAction; }
+    float PlayedTime() const { return playedTime; }
     // The length of the animation of a state in ms (0: none, the state's animation ends at once).
     void SetAnimationLength(UnitState s, float ms) { animation[static_cast<int32_t>(s)] = ms; }
 
@@ -196,6 +204,8 @@ private:
     int32_t revivesLeft = 0;
     int32_t rushLeft = 0;
     float animation[8] = {};
+    int32_t playedAction = 0;
+    float playedTime = 0;
     Ref<BattleUnit> target;
     int64_t targetStep = -1000; // the step of the last search
     std::unique_ptr<UnitMover> mover;

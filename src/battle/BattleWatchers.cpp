@@ -22,6 +22,7 @@
 #include "game/Paty.h"
 #include "game/SoundSink.h"
 #include "game/SystemMessageSink.h"
+#include "gfx/CharaCache.h"
 #include "gfx/PolyModelCache.h"
 #include "logic/LogicNode.h"
 #include "platform/GameClock.h"
@@ -54,6 +55,13 @@ bool InBattle(const BattleField& field, const BattleUnit& unit) {
 
 glm::vec3 Point3(const BattleUnit& unit) {
     return {unit.Position().x, unit.Position().y, unit.Z()};
+}
+
+// The action id of the element's "action" name: -1 when it names none or no sprite has used it.
+int32_t ActionOf(const BattleField& field, const XmlNode& element, const EventContext& context) {
+    const std::string name = element.GetAttrString("action");
+    CharaCache* charas = field.Tables().charas ? field.Tables().charas : context.charas;
+    return name.empty() || !charas ? -1 : charas->Actions().Find(name);
 }
 
 void ReportNeeds(const XmlNode& element, EventCheck& check, const char* what) {
@@ -208,6 +216,10 @@ public:
             }
         unit->SetFacing(facing);
         w->time = std::max(0.0f, Finite(element.GetAttrFloat("time")));
+        w->action = ActionOf(field, element, context);
+        w->start = Finite(element.GetAttrFloat("start"));
+        if (w->action > 0)
+            unit->PlayAction(w->action, w->start);
         w->last = ClockNow(context);
         return w;
     }
@@ -228,6 +240,8 @@ public:
                 unit->SetPosition(field, unit->Position() + (goal - unit->Position()) * (step / left));
         }
         progress = std::min(time, progress + e);
+        if (action > 0)
+            unit->PlayAction(action, start + progress);
         if (progress >= time) {
             RunChildren(context);
             return true;
@@ -241,6 +255,8 @@ private:
     glm::vec2 goal{0, 0};
     float time = 0;
     float progress = 0;
+    int32_t action = -1;
+    float start = 0;
     double last = 0;
 };
 
@@ -278,6 +294,8 @@ public:
         }
         w->moves = move.x != 0 && move.y != 0;
         w->speed = w->time > 0 ? move / w->time : move;
+        w->action = ActionOf(field, element, context);
+        w->start = Finite(element.GetAttrFloat("start"));
         w->last = ClockNow(context);
         return w;
     }
@@ -305,6 +323,8 @@ public:
             }
             if (moves)
                 m.unit->SetPosition(field, m.unit->Position() + (time > 0 ? speed * step : speed));
+            if (action > 0)
+                m.unit->PlayAction(action, m.t + start);
         }
         if (!progressed) {
             RunChildren(context);
@@ -323,6 +343,8 @@ private:
     float time = 0;
     glm::vec2 speed{0, 0};
     bool moves = false;
+    int32_t action = -1;
+    float start = 0;
     double last = 0;
 };
 

@@ -77,7 +77,7 @@ void Interaction::PhysicalWithCounter(float power, float knock, glm::vec2 direct
         return;
     if (Chance(target.Abilities().counter)) {
         target.SetGauge(BattleUnit::GaugeFull);
-        Notify(target, LogicEvent::Countered);
+        Notify(target, UnitLogic::Countered);
         field.Effects().ShowMiss(target);
         return;
     }
@@ -88,7 +88,7 @@ void Interaction::Physical(float power, float knock, glm::vec2 direction) {
     if (target.Current().hp <= 0)
         return;
     if (Chance(target.Abilities().avoid)) {
-        Notify(target, LogicEvent::Avoided);
+        Notify(target, UnitLogic::Avoided);
         field.Effects().ShowMiss(target);
         return;
     }
@@ -100,7 +100,7 @@ void Interaction::Magic(float power, float knock, glm::vec2 direction) {
     if (target.Current().hp <= 0)
         return;
     if (Chance(target.Abilities().gutsMagic + target.Abilities().antimagic)) {
-        Notify(target, LogicEvent::Resisted);
+        Notify(target, UnitLogic::AntiMagic);
         field.Effects().ShowMiss(target);
         return;
     }
@@ -168,7 +168,7 @@ bool Interaction::Apply(double damage, float knock, glm::vec2 direction) {
             source.Refresh(field);
             source.CountLevelUp();
             field.Effects().ShowText(source, "levup");
-            Notify(source, LogicEvent::LevelUp);
+            Notify(source, UnitLogic::LevelUp);
         }
     }
     field.Effects().ShowNumber(target, Whole(damage + 0.5), NumberType::HpLoss);

@@ -13,14 +13,6 @@ namespace banneret {
 class BattleField;
 class BattleUnit;
 
-// Events a unit's logic script is told about.
-namespace LogicEvent {
-constexpr int32_t LevelUp = 2;
-constexpr int32_t Avoided = 5;
-constexpr int32_t Countered = 6;
-constexpr int32_t Resisted = 7;
-} // namespace LogicEvent
-
 // Floating number types.
 namespace NumberType {
 constexpr int32_t HpLoss = 0;

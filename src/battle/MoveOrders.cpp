@@ -1,5 +1,6 @@
 #include "battle/MoveOrders.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "battle/BattleField.h"
@@ -9,6 +10,8 @@
 #include "battle/UnitMoverImpl.h"
 #include "game/BattleSettings.h"
 #include "game/SoundSink.h"
+#include "gfx/BillboardQuad.h"
+#include "gfx/RenderDevice.h"
 #include "platform/InputState.h"
 
 namespace banneret {
@@ -19,7 +22,92 @@ float DistXY(glm::vec2 a, glm::vec2 b) {
     return glm::length(b - a);
 }
 
+Result DrawGround(RenderDevice& device, const Ref<DeviceTexture>& texture, const GroundQuad& quad) {
+    device.SetTexture(texture.Get());
+    device.SetVertexFormat(VertexFormat::Xyz | VertexFormat::Tex1);
+    return device.DrawPrimitiveUP(PrimitiveType::TriangleFan, 2, quad.data(), sizeof(QuadVertex));
+}
+
 } // namespace
+
+std::vector<GroundQuad> RouteLine(const BillboardQuad& strip, glm::vec3 from,
+                                  const std::vector<glm::vec3>& points, float lift) {
+    std::vector<GroundQuad> out;
+    // The plane runs from its bottom edge (y 0) up to its top (y -height).
+    const float height = strip.vertices[0].y < 0 ? -strip.vertices[0].y : 0.0f;
+    if (!(height > 0))
+        return out;
+    glm::vec3 a = from;
+    for (const glm::vec3& b : points) {
+        const glm::vec2 d(b.x - a.x, b.y - a.y);
+        const float length = glm::length(d);
+        if (length > 0 && std::isfinite(length)) {
+            const float facing = DirectionToFacing(d.x, d.y);
+            GroundQuad q = strip.vertices;
+            for (QuadVertex& v : q) {
+                const glm::vec2 p = TurnVector(glm::vec2(v.x, v.y * length / height), facing);
+                v.x = a.x + p.x;
+                v.y = a.y + p.y;
+                v.z = std::max(a.z, b.z) + lift;
+            }
+            out.push_back(q);
+        }
+        a = b;
+    }
+    return out;
+}
+
+GroundQuad GroundCursor(const BillboardQuad& quad, glm::vec3 at, float halfTurns) {
+    GroundQuad q = quad.vertices;
+    glm::vec2 centre(0, 0);
+    for (const QuadVertex& v : q)
+        centre += glm::vec2(v.x, v.y) * 0.25f;
+    for (QuadVertex& v : q) {
+        const glm::vec2 p = TurnVector(glm::vec2(v.x, v.y) - centre, halfTurns);
+        v.x = at.x + p.x;
+        v.y = at.y + p.y;
+        v.z = at.z;
+    }
+    return q;
+}
+
+float MoveOrderMode::CursorTurn(double now) {
+    if (!std::isfinite(now))
+        return 0.0f;
+    return static_cast<float>(std::fmod(std::fmod(now * 0.001, 2.0) + 2.0, 2.0));
+}
+
+Result MoveOrderMode::Draw(RenderDevice& device, const BattleField& field, const PlaneList& planes,
+                           double now) const {
+    if (!on || !unit)
+        return S_FALSE;
+    TransformSaver world(device, TransformState::World);
+    device.SetTransform(TransformState::World, MatrixIdentity());
+    Result result = S_OK;
+    if (const PlaneDef line = planes.Find("line"); line.texture) {
+        BillboardQuad strip;
+        strip.Build(line);
+        const glm::vec2 at = unit->Position();
+        std::vector<glm::vec3> points;
+        points.reserve(preview.size());
+        for (const glm::vec2& p : preview)
+            points.emplace_back(p.x, p.y, field.GroundHeight(p.x, p.y));
+        for (const GroundQuad& q :
+             RouteLine(strip, {at.x, at.y, field.GroundHeight(at.x, at.y)}, points, LineLift))
+            if (const Result r = DrawGround(device, strip.texture, q); Failed(r))
+                result = r;
+    }
+    if (pointerSeen && field.Routes().IsFree(pointer, field.Settings().formation, PreviewMargin))
+        if (const PlaneDef cursor = planes.Find("cursor"); cursor.texture) {
+            BillboardQuad quad;
+            quad.Build(cursor);
+            const glm::vec3 at(pointer.x, pointer.y, field.GroundHeight(pointer.x, pointer.y) + LineLift);
+            if (const Result r = DrawGround(device, quad.texture, GroundCursor(quad, at, CursorTurn(now)));
+                Failed(r))
+                result = r;
+        }
+    return result;
+}
 
 bool MoveOrderMode::Toggle(BattleField& field) {
     if (on) {
@@ -40,6 +128,7 @@ bool MoveOrderMode::Toggle(BattleField& field) {
     route.clear();
     preview.clear();
     sampleTime = -1.0e9;
+    pointerSeen = false;
     return true;
 }
 
@@ -123,6 +212,8 @@ bool MoveOrderMode::Mouse(BattleField& field, const InputState& input, double no
         Cancel(field);
         return true;
     case InputKind::Move:
+        pointer = at;
+        pointerSeen = IsFinite(at);
         Pointer(field, at, now);
         return false;
     default:

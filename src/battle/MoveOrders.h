@@ -3,17 +3,34 @@
 // for the focus unit (or its party's leader) point by point, the pointer previews the way to where
 // it rests, and a double click, or a click on the last plotted point, gives the order. A right click
 // drops it.
+#include <array>
 #include <cstdint>
 #include <vector>
 
 #include "core/Math.h"
 #include "core/RefCounted.h"
+#include "core/Result.h"
+#include "gfx/Canvas.h"
+#include "gfx/PlaneList.h"
 
 namespace banneret {
 
 class BattleField;
 class BattleUnit;
+class RenderDevice;
+struct BillboardQuad;
 struct InputState;
+
+using GroundQuad = std::array<QuadVertex, 4>;
+
+// The route line on the ground: one quad of `strip` (the "line" plane: its width across, its height
+// stretched along each leg) per leg from `from` through `points`, raised by `lift` above the higher
+// end of the leg. Legs of no length give no quad.
+std::vector<GroundQuad> RouteLine(const BillboardQuad& strip, glm::vec3 from,
+                                  const std::vector<glm::vec3>& points, float lift);
+// The move cursor: `quad` (the "cursor" plane, unscaled) lying on the ground centred on `at`, turned
+// about the vertical axis by `halfTurns`.
+GroundQuad GroundCursor(const BillboardQuad& quad, glm::vec3 at, float halfTurns);
 
 class MoveOrderMode {
 public:
@@ -22,6 +39,7 @@ public:
     static constexpr double PreviewMs = 200.0;    // between two preview samples
     static constexpr float PreviewMove = 3.0f;    // the pointer must move this far for a new sample
     static constexpr float PreviewMargin = 48.0f; // of the free test of points
+    static constexpr float LineLift = 1.0f;       // the route line and cursor above the ground
 
     bool On() const { return on; }
     // On: the focus unit, or its leader when parties move together or the unit is not engaged,
@@ -40,6 +58,13 @@ public:
     // Pointer events while on; true when taken.
     bool Mouse(BattleField& field, const InputState& input, double now);
 
+    // Drawing after the units while on: the "line" plane from the ordered unit through the preview,
+    // and the "cursor" plane at the pointer where the formation would fit, turning a full turn every
+    // 2 s of game time `now` (ms). Nothing for planes that `planes` lacks.
+    Result Draw(RenderDevice& device, const BattleField& field, const PlaneList& planes, double now) const;
+    // The cursor's turn at game time `now` (ms): 0.001 half-turns a millisecond, within 0 .. 2.
+    static float CursorTurn(double now);
+
     const std::vector<glm::vec2>& Plotted() const { return route; }
     const std::vector<glm::vec2>& Preview() const { return preview; }
 
@@ -57,6 +82,8 @@ private:
     std::vector<glm::vec2> route;
     std::vector<glm::vec2> preview;
     glm::vec2 sample{0, 0};
+    glm::vec2 pointer{0, 0}; // where the pointer was last seen over the ground
+    bool pointerSeen = false;
     double sampleTime = -1.0e9;
 };
 

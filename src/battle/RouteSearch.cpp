@@ -1,6 +1,7 @@
 #include "battle/RouteSearch.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "land/Land.h"
@@ -33,28 +34,14 @@ void RouteMap::Sync(const Land* l) {
     Rebuild();
 }
 
-void RouteMap::Rebuild() {
-    items.clear();
-    all.clear();
+void RouteMap::Grid::Build(const std::vector<Item>& items, glm::vec4 rect, float cellSize, float padding) {
+    cell = cellSize;
+    pad = padding;
     cells.clear();
-    columns = rows = 0;
-    flat = !land || land->Empty() || land->Attributes().cellSize <= 0;
-    if (!land)
-        return;
-    for (ObjectLayer layer : {ObjectLayer::Block, ObjectLayer::Glass})
-        for (const Ref<PlacedObject>& object : land->Layer(layer)) {
-            const float reach = object->Model() ? object->Model()->Radius() * object->Scale() : 0.0f;
-            items.push_back({object.Get(), std::isfinite(reach) ? reach : 0.0f});
-        }
-    for (size_t i = 0; i < items.size(); ++i)
-        all.push_back(static_cast<int32_t>(i));
-    if (flat || items.empty())
-        return;
-    const glm::vec4 rect = Rect();
-    originX = rect.x - CellSize;
-    originY = rect.y - CellSize;
-    columns = static_cast<int32_t>(std::ceil((rect.z - rect.x) / CellSize)) + 2;
-    rows = static_cast<int32_t>(std::ceil((rect.w - rect.y) / CellSize)) + 2;
+    originX = rect.x - cell;
+    originY = rect.y - cell;
+    columns = static_cast<int32_t>(std::ceil((rect.z - rect.x) / cell)) + 2;
+    rows = static_cast<int32_t>(std::ceil((rect.w - rect.y) / cell)) + 2;
     if (columns <= 0 || rows <= 0 || static_cast<int64_t>(columns) * rows > 1 << 20) {
         columns = rows = 0; // an absurd land: every question scans the list
         return;
@@ -62,19 +49,65 @@ void RouteMap::Rebuild() {
     cells.resize(static_cast<size_t>(columns) * static_cast<size_t>(rows));
     for (size_t i = 0; i < items.size(); ++i) {
         const glm::vec3 at = items[i].object->Position();
-        const float reach = items[i].reach + Pad;
-        const int32_t cx0 =
-            std::max(0, static_cast<int32_t>(std::floor((at.x - reach - originX) / CellSize)));
-        const int32_t cy0 =
-            std::max(0, static_cast<int32_t>(std::floor((at.y - reach - originY) / CellSize)));
+        const float reach = items[i].reach + pad;
+        const int32_t cx0 = std::max(0, static_cast<int32_t>(std::floor((at.x - reach - originX) / cell)));
+        const int32_t cy0 = std::max(0, static_cast<int32_t>(std::floor((at.y - reach - originY) / cell)));
         const int32_t cx1 =
-            std::min(columns - 1, static_cast<int32_t>(std::floor((at.x + reach - originX) / CellSize)));
+            std::min(columns - 1, static_cast<int32_t>(std::floor((at.x + reach - originX) / cell)));
         const int32_t cy1 =
-            std::min(rows - 1, static_cast<int32_t>(std::floor((at.y + reach - originY) / CellSize)));
+            std::min(rows - 1, static_cast<int32_t>(std::floor((at.y + reach - originY) / cell)));
         for (int32_t cy = cy0; cy <= cy1; ++cy)
             for (int32_t cx = cx0; cx <= cx1; ++cx)
                 cells[static_cast<size_t>(cy * columns + cx)].push_back(static_cast<int32_t>(i));
     }
+}
+
+const std::vector<int32_t>* RouteMap::Grid::At(glm::vec2 p) const {
+    if (columns <= 0)
+        return nullptr;
+    const float fx = std::floor((p.x - originX) / cell), fy = std::floor((p.y - originY) / cell);
+    if (!(fx >= 0 && fy >= 0 && fx < static_cast<float>(columns) && fy < static_cast<float>(rows)))
+        return nullptr;
+    return &cells[static_cast<size_t>(static_cast<int32_t>(fy) * columns + static_cast<int32_t>(fx))];
+}
+
+void RouteMap::Rebuild() {
+    items.clear();
+    all.clear();
+    coarse = Grid{};
+    fine = Grid{};
+    flat = !land || land->Empty() || land->Attributes().cellSize <= 0;
+    if (!land)
+        return;
+    for (ObjectLayer layer : {ObjectLayer::Block, ObjectLayer::Glass})
+        for (const Ref<PlacedObject>& object : land->Layer(layer)) {
+            const float reach = object->Model() ? object->Model()->Radius() * object->Scale() : 0.0f;
+            Item item{object.Get(), std::isfinite(reach) ? reach : 0.0f};
+            const Matrix inverse = MatrixInverse(object->World());
+            if (object->Model() && inverse[2][0] == 0.0f && inverse[2][1] == 0.0f && inverse[0][3] == 0.0f &&
+                inverse[1][3] == 0.0f && inverse[2][3] == 0.0f && inverse[3][3] == 1.0f) {
+                const std::array<float, 4> bounds = object->Model()->Bounds2D();
+                item.plane = true;
+                item.a = inverse[0][0];
+                item.b = inverse[1][0];
+                item.c = inverse[3][0];
+                item.d = inverse[0][1];
+                item.e = inverse[1][1];
+                item.f = inverse[3][1];
+                item.x0 = bounds[0];
+                item.y0 = bounds[1];
+                item.x1 = bounds[2];
+                item.y1 = bounds[3];
+                item.scale = object->Scale();
+            }
+            items.push_back(item);
+        }
+    for (size_t i = 0; i < items.size(); ++i)
+        all.push_back(static_cast<int32_t>(i));
+    if (flat || items.empty())
+        return;
+    coarse.Build(items, Rect(), CellSize, Pad);
+    fine.Build(items, Rect(), FineCellSize, FinePad);
 }
 
 const PlacedObject* RouteMap::Scan(const std::vector<int32_t>& list, glm::vec2 p, float r) const {
@@ -86,6 +119,17 @@ const PlacedObject* RouteMap::Scan(const std::vector<int32_t>& list, glm::vec2 p
         const float reach = item.reach + r;
         if (dx * dx + dy * dy > reach * reach)
             continue; // cannot be inside: the footprint lies within the bounding radius
+        if (item.plane) {
+            // Clearly outside the widened footprint (the slack covers rounding): the object's own
+            // test, which also needs the height, would say no.
+            const float lx = item.a * p.x + item.b * p.y + item.c;
+            const float ly = item.d * p.x + item.e * p.y + item.f;
+            const float widen = r / item.scale;
+            const float slack = 1e-3f * (1.0f + std::fabs(lx) + std::fabs(ly) + widen);
+            if (lx < item.x0 - widen - slack || lx > item.x1 + widen + slack ||
+                ly < item.y0 - widen - slack || ly > item.y1 + widen + slack)
+                continue;
+        }
         if (!height) {
             at.z = HeightAt(p);
             height = true;
@@ -99,12 +143,10 @@ const PlacedObject* RouteMap::Scan(const std::vector<int32_t>& list, glm::vec2 p
 const PlacedObject* RouteMap::Blocker(glm::vec2 p, float r) const {
     if (items.empty() || !std::isfinite(p.x) || !std::isfinite(p.y))
         return nullptr;
-    if (r <= Pad && columns > 0) {
-        const int32_t cx = static_cast<int32_t>(std::floor((p.x - originX) / CellSize));
-        const int32_t cy = static_cast<int32_t>(std::floor((p.y - originY) / CellSize));
-        if (cx >= 0 && cy >= 0 && cx < columns && cy < rows)
-            return Scan(cells[static_cast<size_t>(cy * columns + cx)], p, r);
-    }
+    for (const Grid* grid : {&fine, &coarse})
+        if (r <= grid->pad)
+            if (const std::vector<int32_t>* list = grid->At(p))
+                return Scan(*list, p, r);
     return Scan(all, p, r);
 }
 

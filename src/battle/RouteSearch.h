@@ -29,6 +29,10 @@ public:
     // Objects are entered into every cell their bounding circle, widened by this, touches: questions
     // with a radius up to it look at one cell.
     static constexpr float Pad = 96.0f;
+    // A finer grid serves the questions of ordinary bodies (a radius up to FinePad), which meet fewer
+    // objects per cell.
+    static constexpr float FineCellSize = 48.0f;
+    static constexpr float FinePad = 32.0f;
     static constexpr float ReachStep = 16.0f;
     static constexpr float ReachMargin = 48.0f;
 
@@ -56,6 +60,22 @@ private:
     struct Item {
         const PlacedObject* object;
         float reach; // bounding radius in world units
+        // Objects turned about z only: the footprint's frame from x and y alone (x' = a x + b y + c,
+        // y' = d x + e y + f), so most questions settle without the ground's height.
+        bool plane = false;
+        float a = 0, b = 0, c = 0, d = 0, e = 0, f = 0;
+        float x0 = 0, y0 = 0, x1 = 0, y1 = 0; // the model's footprint
+        float scale = 1;
+    };
+    // Item indices by cell, each list in item order.
+    struct Grid {
+        float cell = 0, pad = 0;
+        std::vector<std::vector<int32_t>> cells;
+        float originX = 0, originY = 0;
+        int32_t columns = 0, rows = 0;
+        void Build(const std::vector<Item>& items, glm::vec4 rect, float cellSize, float padding);
+        // The list of the cell holding p, or null outside the grid.
+        const std::vector<int32_t>* At(glm::vec2 p) const;
     };
     void Rebuild();
     const PlacedObject* Scan(const std::vector<int32_t>& list, glm::vec2 p, float r) const;
@@ -65,9 +85,7 @@ private:
     bool flat = true;
     std::vector<Item> items; // block objects, then glass objects, in layer order
     std::vector<int32_t> all;
-    std::vector<std::vector<int32_t>> cells;
-    float originX = 0, originY = 0;
-    int32_t columns = 0, rows = 0;
+    Grid coarse, fine;
 };
 
 struct RouteResult {

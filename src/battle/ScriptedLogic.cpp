@@ -3,7 +3,6 @@
 #include "battle/BattleField.h"
 #include "battle/BattleParty.h"
 #include "battle/BattleUnit.h"
-#include "game/ItemRegistry.h"
 #include "game/PasonEditor.h"
 #include "logic/LogicFile.h"
 
@@ -130,11 +129,7 @@ void ScriptedLogic::StartAttack() {
 }
 
 bool ScriptedLogic::StartExtraAttack(int32_t weapon) {
-    const ItemRegistry* items = field.Tables().items;
-    if (!items || !items->Contains(weapon) || !CanHitTarget())
-        return false;
-    StartAttack();
-    return true;
+    return unit.Attack().StartExtraAttack(unit, field, weapon);
 }
 
 bool ScriptedLogic::StartSkill(const std::string& name) {

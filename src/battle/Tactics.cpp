@@ -274,7 +274,7 @@ void Retreat(BattleField& field, BattleUnit& u, const BattleUnit& e) {
         ++mover->potionsUsed;
         u.Heal(abilities.potionPow * u.Max().hp);
         if (UnitLogic* logic = u.Logic())
-            logic->Notify(u, tactics::PotionEvent);
+            logic->Notify(u, UnitLogic::Potion);
         return;
     }
     const BattleSettings& s = field.Settings();

@@ -20,7 +20,6 @@ constexpr int32_t Help = 3;
 constexpr int32_t Walking = -1;
 constexpr double Interval = 500.0;      // ms between two evaluations of a leader
 constexpr double SideInterval = 1000.0; // ms between two side offsets of a leader
-constexpr int32_t PotionEvent = 4;      // told to the logic script when a potion was drunk
 
 } // namespace tactics
 

@@ -8,6 +8,7 @@
 #include "battle/BattleUnit.h"
 #include "battle/Interaction.h"
 #include "core/Random.h"
+#include "game/ItemRegistry.h"
 #include "game/PasonEditor.h"
 #include "game/SkillRegistry.h"
 #include "gfx/CharaCache.h"
@@ -83,6 +84,7 @@ bool UnitAttacks::Pending() const {
 
 void UnitAttacks::Stop() {
     swing = SwingState{};
+    extraPending = false;
     skillPending = false;
     skillMaker = nullptr;
 }
@@ -187,12 +189,37 @@ void UnitAttacks::SwingTo(BattleUnit& self, BattleField& field, float progress) 
     }
 }
 
+const AttackEntry& UnitAttacks::InUse() const {
+    return extraPending ? extra : entries[static_cast<size_t>(std::min<size_t>(chosen, entries.size() - 1))];
+}
+
+bool UnitAttacks::StartExtraAttack(BattleUnit& self, BattleField& field, int32_t itemId) {
+    const BattleTables& t = field.Tables();
+    if (!self.Alive() || !t.items || !t.items->Contains(itemId))
+        return false;
+    BattleUnit* target = self.SeekTarget(field);
+    if (!target)
+        return false;
+    const AttackEntry entry = MakeAttackEntry(t.items->ById(itemId), self, t);
+    if (!Affordable(self, entry) || !Reaches(self, entry, *target))
+        return false;
+    const glm::vec2 d = target->Position() - self.Position();
+    self.SetFacing(DirectionToFacing(d.x, d.y, self.Facing()));
+    self.Mover().Stop();
+    self.SetState(UnitState::Attack); // stops what the controller had under way
+    swing = SwingState{};
+    extra = entry;
+    extraPending = true;
+    return true;
+}
+
 void UnitAttacks::Swing(BattleUnit& self, BattleField& field, float elapsedMs) {
-    if (self.State() != UnitState::Attack || entries.empty())
+    if (self.State() != UnitState::Attack || (entries.empty() && !extraPending))
         return;
     if (!swing.active && !swing.done) {
-        ChooseAttack(self, field, self.SeekTarget(field));
-        const AttackEntry& entry = entries[static_cast<size_t>(chosen)];
+        if (!extraPending)
+            ChooseAttack(self, field, self.SeekTarget(field));
+        const AttackEntry& entry = InUse();
         if (entry.maker || !Affordable(self, entry)) {
             swing.done = true; // nothing to swing
             return;
@@ -211,11 +238,12 @@ void UnitAttacks::Release(BattleUnit& self, BattleField& field) {
         ReleaseSkill(self, field);
         return;
     }
-    if (entries.empty())
+    if (entries.empty() && !extraPending)
         return;
     if (!swing.active && !swing.done)
         Swing(self, field, 0); // released before any step of the state
-    const AttackEntry entry = entries[static_cast<size_t>(std::min<size_t>(chosen, entries.size() - 1))];
+    const AttackEntry entry = InUse();
+    extraPending = false;
     const int32_t level = self.Person().level;
     if (entry.MpCost(level) > self.Current().mp)
         return;
@@ -280,6 +308,8 @@ bool UnitAttacks::StartSkill(BattleUnit& self, BattleField& field, const std::st
     skillMaker = maker;
     skillAction = {v.pow, v.range, std::max(1, v.count)};
     skillName = name;
+    const SkillDef* def = t.skills->ById(id);
+    skillShake = def && std::isfinite(def->shake) ? def->shake : 0.0f;
     return true;
 }
 
@@ -295,6 +325,8 @@ void UnitAttacks::ReleaseSkill(BattleUnit& self, BattleField& field) {
         return;
     inFlight.push_back(object);
     field.Effects().Launch(object);
+    if (skillShake > 0)
+        field.ShakeCamera(skillShake, SkillShakeMs);
 }
 
 bool UnitAttacks::SkillsLeft(const BattleUnit& self) const {

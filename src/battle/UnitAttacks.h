@@ -21,6 +21,8 @@ public:
     // A swing for a sprite without attack directions: a sweep across the facing.
     static constexpr float DefaultSweep = 0.3f; // half-turns to each side
     static constexpr float DefaultSwingMs = 300.0f;
+    // How long the camera shakes when a skill with a "shake" goes off: the frame it goes off in.
+    static constexpr double SkillShakeMs = 4.0;
 
     bool CanHit(const BattleUnit& self, const BattleUnit& target) const override;
     bool HasUsableAttack(const BattleUnit& self) const override;
@@ -32,6 +34,7 @@ public:
     void Refresh(BattleUnit& self, BattleField& field) override;
     void Swing(BattleUnit& self, BattleField& field, float elapsedMs) override;
     std::string SkillInUse() const override { return skillPending ? skillName : std::string(); }
+    bool StartExtraAttack(BattleUnit& self, BattleField& field, int32_t itemId) override;
 
     // Picks the entry for an attack on `target` (see the class notes in the source); its index.
     int32_t ChooseAttack(const BattleUnit& self, const BattleField& field, const BattleUnit* target);
@@ -63,8 +66,14 @@ private:
     void SwingTo(BattleUnit& self, BattleField& field, float progress);
     void ReleaseSkill(BattleUnit& self, BattleField& field);
 
+    // The entry of the attack under way: the extra attack when one was started, else the chosen one.
+    const AttackEntry& InUse() const;
+
     std::vector<AttackEntry> entries;
     int32_t chosen = 0;
+    // An extra attack started and not yet released.
+    bool extraPending = false;
+    AttackEntry extra;
     double lastChoice = -1e18;
     int32_t weprnd = 0;
     SwingState swing;
@@ -75,6 +84,7 @@ private:
     const AttackMaker* skillMaker = nullptr;
     AttackAction skillAction;
     std::string skillName;
+    float skillShake = 0;
 };
 
 // Installs the unit attack controller as the field's attack seam (the other seams stay).

@@ -91,7 +91,20 @@ void UnitMoverImpl::MoveTo(glm::vec2 to) {
     }
     goal = to;
     replanned = false;
-    GiveRoute(SearchRoute(Map(), unit->Radius(), at, to).route);
+    // Asked again soon from about the same place for about the same goal (a unit that cannot get
+    // nearer, or that stopped short), the last answer stands.
+    const double now = field->Total();
+    if (now - searchTime < RepeatMs && DistXY(searchFrom, at) <= RepeatDistance &&
+        DistXY(searchGoal, to) <= RepeatDistance) {
+        GiveRoute(searchRoute);
+        return;
+    }
+    RouteResult found = SearchRoute(Map(), unit->Radius(), at, to);
+    searchFrom = at;
+    searchGoal = to;
+    searchTime = now;
+    searchRoute = found.route;
+    GiveRoute(std::move(found.route));
 }
 
 bool UnitMoverImpl::GiveRoute(std::vector<glm::vec2> points) {

@@ -24,6 +24,10 @@ public:
     static constexpr float KeepDistance = 8.0f;
     // ... or by this share of the way still to go, when that is more.
     static constexpr float KeepShare = 0.2f;
+    // A walk asked for within this time, from within RepeatDistance of where the last search started,
+    // toward a goal within RepeatDistance of its goal, takes the last search's route again.
+    static constexpr double RepeatMs = 500.0;
+    static constexpr float RepeatDistance = 2.0f;
 
     void Attach(BattleUnit& unit, BattleField& field) override;
     void SetPlace(glm::vec2 partyPos, glm::vec2 offset, float dir) override;
@@ -81,6 +85,11 @@ private:
     bool replanned = false; // a blocked step already planned the walk anew once
     float walked = 0;
     glm::vec2 knock{0, 0};
+    // The last search MoveTo ran: from, toward, when (battle ms) and the route it gave.
+    glm::vec2 searchFrom{0, 0};
+    glm::vec2 searchGoal{0, 0};
+    double searchTime = -1.0e18;
+    std::vector<glm::vec2> searchRoute;
 };
 
 } // namespace banneret

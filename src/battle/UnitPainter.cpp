@@ -58,9 +58,13 @@ Result UnitPainter::Draw(CameraDevice& device, const std::vector<Ref<BattleUnit>
         CharaSet* sprite = SpriteOf(*unit);
         if (!sprite)
             continue;
-        const int32_t action = sprite->PoseAction(static_cast<int32_t>(PoseOf(unit->State())));
-        const CharaFrame& frame =
-            sprite->GetFrame(action, unit->Facing(), static_cast<int64_t>(unit->StateTime()));
+        // An action an event plays, when the sprite has it; else the pose of the unit's state.
+        const int32_t played = unit->PlayedAction();
+        const bool playing = played > 0 && sprite->FindAction(played);
+        const int32_t action =
+            playing ? played : sprite->PoseAction(static_cast<int32_t>(PoseOf(unit->State())));
+        const float time = playing ? unit->PlayedTime() : unit->StateTime();
+        const CharaFrame& frame = sprite->GetFrame(action, unit->Facing(), static_cast<int64_t>(time));
         device.SetTransform(
             TransformState::World,
             MatrixMultiply(device.BillboardRotation(),

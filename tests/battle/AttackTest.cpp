@@ -2,13 +2,17 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "AttackFixture.h"
 #include "battle/AttackList.h"
 #include "battle/AttackObject.h"
 #include "battle/Interaction.h"
+#include "battle/Tactics.h"
 #include "battle/Traps.h"
+#include "battle/UnitMoverImpl.h"
 #include "data/XmlNode.h"
+#include "gfx/GraphicsDevice.h"
 
 namespace banneret::test {
 namespace {
@@ -140,6 +144,74 @@ TEST_F(AttackTest, AvoidStopsEveryPhysicalAttackButNoMagicAndCounterGivesAFullGa
     EXPECT_EQ(shown.misses.size(), 21u);
 }
 
+// Tells what a unit's logic script was told, in order.
+class EventLog final : public UnitLogic {
+public:
+    explicit EventLog(std::vector<int32_t>& seen) : seen(seen) {}
+    void RunStep(BattleUnit&, BattleField&) override {}
+    void Notify(BattleUnit&, int32_t event) override { seen.push_back(event); }
+
+private:
+    std::vector<int32_t>& seen;
+};
+
+TEST_F(AttackTest, TheLogicScriptHearsOfAvoidsCountersResistsLevelUpsAndPotions) {
+    BattleSeams seams = field.Seams();
+    seams.mover = [] { return std::make_unique<UnitMoverImpl>(); };
+    field.SetSeams(seams);
+    struct Case {
+        const char* what;
+        std::function<void(BattleUnit& user, BattleUnit& foe)> act; // the user's unit is told
+        int32_t event;
+    };
+    const std::vector<Case> cases = {
+        {"avoid",
+         [this](BattleUnit& user, BattleUnit& foe) {
+             user.Abilities().avoid = 100;
+             Interaction(field, foe, user).Physical(1, 0, {0, 0});
+         },
+         UnitLogic::Avoided},
+        {"counter",
+         [this](BattleUnit& user, BattleUnit& foe) {
+             user.Abilities().counter = 100;
+             Interaction(field, foe, user).PhysicalWithCounter(1, 500, {0, 2.5f});
+         },
+         UnitLogic::Countered},
+        {"antimagic",
+         [this](BattleUnit& user, BattleUnit& foe) {
+             user.Abilities().antimagic = 100;
+             Interaction(field, foe, user).Magic(1, 0, {0, 0});
+         },
+         UnitLogic::AntiMagic},
+        {"level up",
+         [this](BattleUnit& user, BattleUnit& foe) {
+             user.Abilities().grow = 1000; // enough for a level
+             Interaction(field, user, foe).Apply(1e7, 0, {0, 0});
+         },
+         UnitLogic::LevelUp},
+        {"potion",
+         [this](BattleUnit& user, BattleUnit& foe) {
+             user.Abilities().potionCount = 1;
+             user.Abilities().potionPow = 0.5f;
+             user.CurrentForTest().hp = 1;
+             Retreat(field, user, foe);
+             EXPECT_GT(user.Current().hp, 1) << "the potion heals";
+         },
+         UnitLogic::Potion},
+    };
+    float y = 0;
+    for (const Case& c : cases) {
+        y += 1000;
+        BattleUnit* user = Put(Make("Ann", "Fighter", 1, 1), "user", {0, y});
+        BattleUnit* foe = Put(Make("Bert", "Fighter", 9, 1), "enemy", {500, y});
+        std::vector<int32_t> seen;
+        user->SetLogic(std::make_unique<EventLog>(seen));
+        c.act(*user, *foe);
+        EXPECT_EQ(seen, std::vector<int32_t>{c.event}) << c.what;
+        user->SetLogic(nullptr);
+    }
+}
+
 TEST_F(AttackTest, CurseCostsTheAttackerButNeverItsLastHp) {
     Pason strong = Make("Ann", "Fighter", 1, 1);
     strong.param.hp = 500;
@@ -263,6 +335,39 @@ TEST_F(AttackTest, SpecialAttacksComeWithWeprndAndAtMostEveryHalfSecond) {
     EXPECT_EQ(f.ChooseAttack(*fighter, field, target), 1) << "weprnd 0: the attack that reaches";
 }
 
+TEST_F(AttackTest, AnExtraAttackFiresTheNamedWeaponOnceWhenItCanReachAndIsPaidFor) {
+    struct Case {
+        int32_t item;
+        float mp;
+        bool started;
+    };
+    // A blade wielder at level 20 (a bolt costs 20 MP) with its foe 100 away.
+    for (const Case& c : {Case{2, 50, true}, Case{2, 10, false}, Case{1, 50, false}, Case{99, 50, false}}) {
+        field.Reset();
+        Pason p = Make("Ann", "Fighter", 20, 1);
+        p.param.mp = 500;
+        BattleUnit* caster = Put(p, "enemy", {0, 0});
+        Put("Bert", "user", {100, 0});
+        Stats(*caster, 10, 10, 10, c.mp);
+        const int64_t launched = shown.launched;
+        ASSERT_EQ(caster->Attack().StartExtraAttack(*caster, field, c.item), c.started) << c.item;
+        if (!c.started) {
+            EXPECT_EQ(caster->State(), UnitState::Idle) << c.item;
+            continue;
+        }
+        EXPECT_EQ(caster->State(), UnitState::Attack);
+        EXPECT_NEAR(caster->Facing(), 0.5f, 1e-4f) << "turned to the foe";
+        caster->Attack().Release(*caster, field);
+        EXPECT_EQ(shown.launched, launched + 1);
+        EXPECT_FLOAT_EQ(caster->Current().mp, c.mp - 20);
+        // The next attack is the unit's own blade again: nothing flies.
+        caster->SetState(UnitState::Idle);
+        caster->SetState(UnitState::Attack);
+        caster->Attack().Release(*caster, field);
+        EXPECT_EQ(shown.launched, launched + 1);
+    }
+}
+
 TEST_F(AttackTest, AnActiveSkillIsUsedOncePerBattle) {
     Pason p = Make("Cid", "Caster", 1, 1);
     ASSERT_TRUE(PasonEditor(p, *rules).LearnSkill("Blast", 1));
@@ -287,6 +392,23 @@ TEST_F(AttackTest, AnActiveSkillIsUsedOncePerBattle) {
     EXPECT_LT(foe->Current().hp, hp);
     EXPECT_TRUE(c.SkillUsed(skills.IdOf("Blast")));
     EXPECT_FALSE(caster->Attack().StartSkill(*caster, field, "Blast")) << "once per battle";
+}
+
+TEST_F(AttackTest, ASkillWithShakeShakesTheCameraInTheFrameItGoesOff) {
+    GraphicsDevice device;
+    field.Init(device);
+    Pason p = Make("Cid", "Caster", 1, 1);
+    ASSERT_TRUE(PasonEditor(p, *rules).LearnSkill("Blast", 1));
+    BattleUnit* caster = Put(p, "enemy", {0, 0});
+    Put("Bert", "user", {0, 40});
+    Stats(*caster, 10, 10, 50, 100);
+    ASSERT_TRUE(caster->Attack().StartSkill(*caster, field, "Blast"));
+    EXPECT_FLOAT_EQ(device.ShakeAmplitude(), 0.0f) << "not before it goes off";
+    for (int i = 0; i < 50 && caster->State() == UnitState::Skill; ++i)
+        field.Step();
+    EXPECT_FLOAT_EQ(device.ShakeAmplitude(), 6.0f);
+    device.Update(GraphicsDevice::UpdateInterval);
+    EXPECT_FLOAT_EQ(device.ShakeAmplitude(), 0.0f) << "the next frame is still";
 }
 
 TEST_F(AttackTest, HealsAndDrainsStayWithinTheMaximumAndSkipTheFallen) {

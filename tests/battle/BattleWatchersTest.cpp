@@ -7,6 +7,7 @@
 #include "core/Random.h"
 #include "event/EventCommand.h"
 #include "event/EventManager.h"
+#include "gfx/CharaCache.h"
 #include "logic/LogicFile.h"
 #include "platform/GameClock.h"
 
@@ -233,6 +234,36 @@ TEST_F(WatcherTest, ActAndMActMoveUnitsOverTime) {
         EXPECT_NEAR(g->Position().x, 100, 1e-2);
     EXPECT_NEAR(u->Position().x, 300, 1e-2); // "Eve" the user moved too: it bears the name
     EXPECT_FALSE(Run(R"(<MAct name="Nobody"/>)"));
+}
+
+TEST_F(WatcherTest, ActAndMActPlayTheirActionUntilTheUnitActsAgain) {
+    CharaCache charas;
+    const int32_t bow = charas.Actions().Id("bow");
+    BattleTables t = field.Tables();
+    t.charas = &charas;
+    field.Connect(t);
+    BattleUnit* u = Lone("user", {0, 0}, 100);
+    EXPECT_FALSE(Run(R"(<Act name="Eve" action="bow" start="100" time="1000"/>)"));
+    EXPECT_EQ(u->PlayedAction(), bow);
+    EXPECT_FLOAT_EQ(u->PlayedTime(), 100);
+    Play(500);
+    EXPECT_NEAR(u->PlayedTime(), 600, 20.5);
+    Play(600);
+    EXPECT_TRUE(events.WatcherNames().empty());
+    EXPECT_EQ(u->PlayedAction(), bow) << "the last frame holds";
+    EXPECT_FLOAT_EQ(u->PlayedTime(), 1100);
+    u->SetState(UnitState::Move);
+    EXPECT_EQ(u->PlayedAction(), 0) << "a new state shows its own pose";
+    Run(R"(<Act name="Eve" action="nosuch" time="100"/>)");
+    EXPECT_EQ(u->PlayedAction(), 0);
+
+    BattleUnit* other = Lone("enemy", {0, 500}, 100);
+    EXPECT_FALSE(Run(R"(<MAct name="Eve" action="bow" start="50" time="400" delay="1000"/>)"));
+    Play(2000);
+    for (const BattleUnit* g : {u, other}) {
+        EXPECT_EQ(g->PlayedAction(), bow);
+        EXPECT_FLOAT_EQ(g->PlayedTime(), 450);
+    }
 }
 
 TEST_F(WatcherTest, TheDumpListsWatchersInTheOrderTheyStarted) {

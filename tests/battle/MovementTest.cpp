@@ -10,6 +10,7 @@
 #include "battle/RouteSearch.h"
 #include "battle/Tactics.h"
 #include "battle/UnitMoverImpl.h"
+#include "gfx/BillboardQuad.h"
 #include "land/LandTypeTable.h"
 
 namespace banneret::test {
@@ -332,6 +333,43 @@ TEST_F(MovementTest, AClickNearTheLastPointOrADoubleClickGivesTheOrder) {
     EXPECT_FALSE(field.MoveOrder());
     EXPECT_EQ(field.PauseCount(), 0);
     EXPECT_FALSE(u->Mover().HasRoute());
+}
+
+TEST(MoveOrderDrawing, TheRouteLineLiesAlongEachLegAndTheCursorTurnsAboutItsPoint) {
+    PlaneDef line;
+    line.w = 16;
+    line.h = 4;
+    BillboardQuad strip;
+    strip.Build(line);
+    const std::vector<GroundQuad> legs =
+        RouteLine(strip, {0, 0, 0}, {{100, 0, 5}, {100, 50, 0}, {100, 50, 0}}, 1.0f);
+    ASSERT_EQ(legs.size(), 2u) << "a leg of no length draws nothing";
+    struct Corner {
+        size_t leg, vertex;
+        glm::vec3 at;
+    };
+    // Vertices run top left, top right (the far end), bottom right, bottom left (the near end).
+    for (const Corner& c : {Corner{0, 0, {100, -8, 6}}, Corner{0, 1, {100, 8, 6}}, Corner{0, 2, {0, 8, 6}},
+                            Corner{0, 3, {0, -8, 6}}, Corner{1, 0, {108, 50, 6}}, Corner{1, 2, {92, 0, 6}}}) {
+        const QuadVertex& v = legs[c.leg].at(c.vertex);
+        EXPECT_NEAR(v.x, c.at.x, 1e-3f) << c.leg << "/" << c.vertex;
+        EXPECT_NEAR(v.y, c.at.y, 1e-3f) << c.leg << "/" << c.vertex;
+        EXPECT_NEAR(v.z, c.at.z, 1e-3f) << c.leg << "/" << c.vertex;
+    }
+
+    PlaneDef cursor;
+    cursor.w = 32;
+    cursor.h = 16;
+    BillboardQuad quad;
+    quad.Build(cursor);
+    EXPECT_FLOAT_EQ(MoveOrderMode::CursorTurn(2500), 0.5f) << "a full turn every 2 s";
+    const GroundQuad turned = GroundCursor(quad, {10, 20, 3}, MoveOrderMode::CursorTurn(2500));
+    // Centred on the point: the corners (-16, -8) and (16, 8) about the centre, a quarter turn on.
+    EXPECT_NEAR(turned[0].x, 18, 1e-3f);
+    EXPECT_NEAR(turned[0].y, 4, 1e-3f);
+    EXPECT_FLOAT_EQ(turned[0].z, 3);
+    EXPECT_NEAR(turned[2].x, 2, 1e-3f);
+    EXPECT_NEAR(turned[2].y, 36, 1e-3f);
 }
 
 TEST_F(MovementTest, WithoutPartyMovesAnEngagedUnitWalksAloneAndItsPartyStaysEngaged) {
