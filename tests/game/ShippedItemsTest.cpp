@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <set>
 
 #include <string>
 
@@ -68,16 +69,23 @@ TEST(ShippedGame, ItemsSkillsJobsAndFormationsFitTogether) {
     vars.Roster().ReadSettings(section);
     PasonRules rules{pasons, jobs, battle, &vars, &items};
     shop.SetForSale({1, 2, 10, 20, 30, 40, 60, 61, 63, 64}, items);
+    const std::set<std::string> creatures = {"Wolf", "Skeleton", "Wraith"};
     for (const auto& [name, job] : jobs.All()) {
         for (const SkillGrant& grant : job.skills)
             EXPECT_NE(skills.ByName(grant.name), nullptr) << name << " " << grant.name;
         Pason p = EmptyPason();
         ASSERT_TRUE(PasonEditor(p, rules).CreateByName("Aldric", name, 1));
+        int64_t money = 100000;
+        if (creatures.count(name) != 0) {
+            // Beasts and the dead fight with what they are: no shop sells them anything.
+            EXPECT_FALSE(Shop::Compatible(items.ById(70), p, rules)) << name;
+            EXPECT_EQ(shop.AutoBuy(p, money, items, rules), 0) << name;
+            continue;
+        }
         EXPECT_TRUE(shop.AutoWeapon(p, items, rules)) << name;
         EXPECT_TRUE(Shop::Compatible(items.ById(70), p, rules)) << name; // accessories fit all
         EXPECT_TRUE(Shop::Compatible(items.ById(80), p, rules)) << name; // so do tonics
-        int64_t money = 100000;
-        EXPECT_GE(shop.AutoBuy(p, money, items, rules), 1) << name; // some armour is sold for it
+        EXPECT_GE(shop.AutoBuy(p, money, items, rules), 1) << name;      // some armour is sold for it
     }
     EXPECT_NE(formations.Army("line"), nullptr);
     for (const auto& [name, slots] : formations.Armies())
