@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
-#include <set>
 
+#include <set>
 #include <string>
 
 #include "TestPaths.h"
