@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "battle/BattleField.h"
 #include "battle/BattleParty.h"
@@ -56,26 +57,33 @@ int32_t PatyHpWindow::GaugeLength(int32_t full, float value, float max) {
     return static_cast<int32_t>(std::clamp(length, 0.0, static_cast<double>(full)));
 }
 
-bool PatyHpWindow::Command(const WindowArgument& argument) {
-    int32_t serial = 0;
+namespace {
+
+// The party serial a window argument carries; nullopt for an argument of another kind.
+std::optional<int32_t> SerialOf(const WindowArgument& argument) {
     if (const auto* v = std::get_if<int32_t>(&argument.value))
-        serial = *v;
-    else if (const auto* s = std::get_if<int16_t>(&argument.value))
-        serial = *s;
-    else
+        return *v;
+    if (const auto* s = std::get_if<int16_t>(&argument.value))
+        return *s;
+    return std::nullopt;
+}
+
+} // namespace
+
+bool PatyHpWindow::Command(const WindowArgument& argument) {
+    const std::optional<int32_t> found = SerialOf(argument);
+    if (!found)
         return false;
+    const int32_t serial = *found;
     BattleParty* party = field.Party(serial);
     return party && AddParty(*party);
 }
 
 bool PatyHpWindow::MatchArgument(const WindowArgument& argument) const {
-    int32_t serial = 0;
-    if (const auto* v = std::get_if<int32_t>(&argument.value))
-        serial = *v;
-    else if (const auto* s = std::get_if<int16_t>(&argument.value))
-        serial = *s;
-    else
+    const std::optional<int32_t> found = SerialOf(argument);
+    if (!found)
         return false;
+    const int32_t serial = *found;
     return std::any_of(rows.begin(), rows.end(), [&](const Row& row) { return row.serial == serial; });
 }
 
