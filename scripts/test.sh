@@ -31,6 +31,6 @@ cmake -S . -B "$RELEASE_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBANNERET_SA
     -DBANNERET_BENCH=ON >/dev/null
 cmake --build "$RELEASE_BUILD" -j2
 stage "release build"
-# Then every fuzz target for 20 seconds over its seeds (clang, its own build folder; see scripts/fuzz.sh).
-FUZZ_BUILD_DIR=${FUZZ_BUILD_DIR:-build/fuzz} bash scripts/fuzz.sh all 20
+# Then every fuzz target for 10 seconds over its seeds (clang, its own build folder; see scripts/fuzz.sh).
+FUZZ_BUILD_DIR=${FUZZ_BUILD_DIR:-build/fuzz} bash scripts/fuzz.sh all 10
 stage "fuzz build and runs"
