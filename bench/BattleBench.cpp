@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "BattleBenchTables.h"
 #include "battle/AttackRegistry.h"
 #include "battle/BattleField.h"
 #include "battle/ScriptedLogic.h"
@@ -33,41 +34,14 @@ namespace {
 
 using namespace banneret;
 
-struct Tables {
-    SkillRegistry skills;
-    ItemRegistry items;
-    JobRegistry jobs;
-    PasonRegistry pasons;
-    AttackRegistry attacks;
-    BattleSettings settings;
-    GameVariables variables;
-    Tables() {
-        SetGameRoot(std::string(BANNERET_SOURCE_DIR) + "/game");
-        skills.Load();
-        items.Load();
-        jobs.Load();
-        pasons.Load();
-        attacks.Load();
-        // The persons stand at the highest level: no level-up refreshes a unit (and drops the
-        // benchmark's guts), so every unit stays on the field.
-        settings.maxlev = 3;
-    }
-};
-
-Tables& Shared() {
-    static Tables tables;
-    return tables;
-}
-
 // Two armies of parties of five facing each other across 160 units: eight ranks 40 units apart, as
 // wide as the number of units needs, so that every unit reaches the fight within the warm-up.
 void BuildArmies(BattleField& field, int32_t total, glm::vec2 origin = {0, 0}, bool extent = true,
                  LogicCache* logic = nullptr) {
-    Tables& t = Shared();
-    static PasonRules rules{t.pasons, t.jobs, t.settings, &t.variables, &t.items};
+    bench::GameTables& t = bench::SharedTables();
     Random::Seed(1);
     Pason person = EmptyPason();
-    PasonEditor(person, rules).CreateByName("Brigand", "Squire", 3);
+    PasonEditor(person, t.rules).CreateByName("Brigand", "Squire", 3);
     const int32_t perSide = total / 2;
     const int32_t columns = (perSide + 7) / 8;
     const float width = columns * 40.0f;
@@ -99,14 +73,8 @@ void BuildArmies(BattleField& field, int32_t total, glm::vec2 origin = {0, 0}, b
 }
 
 void Connect(BattleField& field, bool routes) {
-    Tables& t = Shared();
-    static PasonRules rules{t.pasons, t.jobs, t.settings, &t.variables, &t.items};
-    BattleTables tables;
-    tables.rules = &rules;
-    tables.items = &t.items;
-    tables.skills = &t.skills;
-    tables.settings = &t.settings;
-    tables.attacks = &t.attacks;
+    bench::GameTables& t = bench::SharedTables();
+    BattleTables tables = t.ForBattle();
     field.Connect(tables);
     if (routes) {
         BattleSeams seams;
@@ -188,7 +156,7 @@ BENCHMARK(BM_BattleStepObjects)->Arg(1000)->Unit(benchmark::kMillisecond);
 void BM_BattleStepLogic(benchmark::State& state) {
     BattleField field;
     Connect(field, true);
-    LogicCache logic(LogicServices{&Shared().skills});
+    LogicCache logic(LogicServices{&bench::SharedTables().skills});
     BuildArmies(field, static_cast<int32_t>(state.range(0)), {0, 0}, true, &logic);
     Run(state, field);
 }

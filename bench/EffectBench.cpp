@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "BattleBenchTables.h"
 #include "battle/AttackRegistry.h"
 #include "battle/BattleEffects.h"
 #include "battle/BattleField.h"
@@ -37,39 +38,13 @@
 namespace banneret {
 namespace {
 
-struct Tables {
-    SkillRegistry skills;
-    ItemRegistry items;
-    JobRegistry jobs;
-    PasonRegistry pasons;
-    AttackRegistry attacks;
-    BattleSettings settings;
-    GameVariables variables;
-    std::unique_ptr<PasonRules> rules;
-    Tables() {
-        SetGameRoot(std::string(BANNERET_SOURCE_DIR) + "/game");
-        skills.Load();
-        items.Load();
-        jobs.Load();
-        pasons.Load();
-        attacks.Load();
-        settings.maxlev = 3;
-        rules = std::make_unique<PasonRules>(PasonRules{pasons, jobs, settings, &variables, &items});
-    }
-};
-
-Tables& Shared() {
-    static Tables tables;
-    return tables;
-}
-
 // Two armies of `total` units in parties of five, 160 units apart; of every four units one holds a
 // sword, the others a longbow, a star rod or an oak staff.
 void BuildArmies(BattleField& field, int32_t total, glm::vec2 origin) {
-    Tables& t = Shared();
+    bench::GameTables& t = bench::SharedTables();
     Random::Seed(1);
     Pason person = EmptyPason();
-    PasonEditor(person, *t.rules).CreateByName("Brigand", "Squire", 3);
+    PasonEditor(person, t.rules).CreateByName("Brigand", "Squire", 3);
     const int32_t weapons[4] = {1, 21, 31, 30};
     const int32_t perSide = total / 2;
     const int32_t columns = (perSide + 7) / 8;
@@ -91,13 +66,8 @@ void BuildArmies(BattleField& field, int32_t total, glm::vec2 origin) {
 }
 
 void Connect(BattleField& field, CharaCache* charas, const PlaneList* planes) {
-    Tables& t = Shared();
-    BattleTables tables;
-    tables.rules = t.rules.get();
-    tables.items = &t.items;
-    tables.skills = &t.skills;
-    tables.settings = &t.settings;
-    tables.attacks = &t.attacks;
+    bench::GameTables& t = bench::SharedTables();
+    BattleTables tables = t.ForBattle();
     tables.charas = charas;
     field.Connect(tables);
     BattleSeams seams;
@@ -123,7 +93,7 @@ struct Scene {
 
     Scene() {
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        Shared();
+        bench::SharedTables();
         if (!InitVideo() || Failed(window.Create("bench", 800, 600, false)) || Failed(adapter.Create()) ||
             Failed(device.Create(adapter, window.Handle())))
             return;
