@@ -4,7 +4,7 @@
 set -euo pipefail
 
 PACKAGES=(
-  build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev clang-format
+  build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev lld clang-format
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libfontconfig-dev
   libglm-dev libxml2-dev libxslt1-dev duktape-dev
   libopenal-dev libfluidsynth-dev timgm6mb-soundfont
