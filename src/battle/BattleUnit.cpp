@@ -389,9 +389,12 @@ void BattleUnit::StateHandler(BattleField& field) {
         stunTime -= 20.0f;
         if (stunTime <= 0) {
             stunTime = 0;
-            field.RaiseBestCombo(combo);
-            if (combo > 0 && field.Tables().rules && field.Tables().rules->variables)
-                field.Tables().rules->variables->RaiseBestCombo(combo);
+            // The best combo is the player's feat: only a foe's stun that ends counts.
+            if (!user) {
+                field.RaiseBestCombo(combo);
+                if (combo > 0 && field.Tables().rules && field.Tables().rules->variables)
+                    field.Tables().rules->variables->RaiseBestCombo(combo);
+            }
             const UnitState from = previousState;
             if (from == UnitState::Ready || from == UnitState::Attack)
                 SetState(param.hp <= escapeHp ? UnitState::Idle : from);

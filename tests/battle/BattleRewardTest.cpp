@@ -133,6 +133,25 @@ TEST_F(BattleRewardTest, RewardsArePaidOnceUntilTheNextBattle) {
     EXPECT_EQ(vars.Roster().Money(), before + 375);
 }
 
+TEST_F(BattleRewardTest, OnlyAFoesComboCountsAsTheBestCombo) {
+    // Each side's unit is hit three times while stunned; only the enemy's combo is the player's feat.
+    for (const char* side : {"user", "enemy"}) {
+        SCOPED_TRACE(side);
+        field.Reset();
+        BattleParty* party = Army(side, 0, 0, {std::string(side) == "user" ? "Bert" : "Ann"});
+        ASSERT_NE(party, nullptr);
+        BattleUnit& unit = *party->Members().front();
+        for (int i = 0; i < 4; ++i)
+            unit.TakeHit(field, 1, 200, {0, 1});
+        ASSERT_EQ(unit.Combo(), 3);
+        for (int i = 0; i < 100 && unit.State() == UnitState::Hit; ++i)
+            field.Step();
+        ASSERT_NE(unit.State(), UnitState::Hit);
+        EXPECT_EQ(field.BestCombo(), std::string(side) == "user" ? 0 : 3);
+    }
+    EXPECT_EQ(vars.BestCombo(), 3);
+}
+
 TEST_F(BattleRewardTest, UnknownRewardItemsAreSkipped) {
     testing::internal::CaptureStderr();
     EXPECT_TRUE(Run(R"(<Result item="999"/>)"));
