@@ -65,8 +65,21 @@ public:
         field.CreateArmy(element);
         return true;
     }
-    // The "Member" children are persons, not commands.
-    void Check(const XmlNode& element, EventCheck& check) const override { check.CheckMembers(element); }
+    // The "Member" children are persons, not commands. A member without "job" is one of the player's
+    // persons, which only a party of the player's side can take.
+    void Check(const XmlNode& element, EventCheck& check) const override {
+        check.CheckMembers(element);
+        if (element.HasAttr("user") || element.HasAttr("no") || element.GetAttrString("army") == "user")
+            return;
+        XmlNodeList members;
+        if (Failed(members.SelectNodes(element, "Member")))
+            return;
+        for (int32_t i = 0; i < members.Count(); ++i)
+            if (!members.Item(i).HasAttr("job"))
+                check.Report(members.Item(i),
+                             "a member of a party not on the player's side needs \"job\" (one "
+                             "without is taken from the player's persons)");
+    }
 
 private:
     BattleField& field;

@@ -545,6 +545,12 @@ Ref<BattleParty> BattleField::BuildParty(const XmlNode& element, const std::stri
     };
     std::vector<Entry> entries;
     const bool user = sideName == "user";
+    // A person of the player's is on the field once; a foe of the same name is someone else.
+    auto onField = [this](std::string_view name) {
+        return std::any_of(units.begin(), units.end(), [&](const Ref<BattleUnit>& u) {
+            return !u->Removed() && u->IsUser() && u->Name() == name;
+        });
+    };
     if (partyNo != NoRosterParty) {
         Paty roster;
         if (!rules.variables || !rules.variables->Roster().PartyAt(partyNo, roster))
@@ -554,7 +560,7 @@ Ref<BattleParty> BattleField::BuildParty(const XmlNode& element, const std::stri
         for (int32_t i = 0; i < roster.Count(); ++i) {
             const PatyMember& member = roster.members[static_cast<size_t>(i)];
             Pason person;
-            if (!rules.variables->Roster().Person(member.Name(), person) || UnitByName(person.Name()))
+            if (!rules.variables->Roster().Person(member.Name(), person) || onField(person.Name()))
                 continue;
             entries.push_back({person, {member.x, member.y}});
         }
@@ -569,7 +575,7 @@ Ref<BattleParty> BattleField::BuildParty(const XmlNode& element, const std::stri
             const ResolvingNode member(list.Item(i), rules.variables);
             if (!PasonEditor(person, rules).ReadFromXml(member))
                 return nullptr;
-            if (user && UnitByName(person.Name()))
+            if (user && onField(person.Name()))
                 continue;
             glm::vec2 slot;
             const size_t index = entries.size();

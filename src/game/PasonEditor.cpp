@@ -245,12 +245,18 @@ bool PasonEditor::ReadFromXml(const XmlNode& element) {
 
     if (job.empty()) {
         int32_t id = rules.pasons.IdOf(person);
-        if (id <= 0 || !rules.variables)
+        if (id <= 0 || !rules.variables) {
+            DefinitionReader::Report(element, "person \"" + person + "\" is not registered");
             return false;
+        }
         const auto& owned = rules.variables->Roster().Members();
         auto it = owned.find(id);
-        if (it == owned.end())
+        if (it == owned.end()) {
+            DefinitionReader::Report(element, "person \"" + person +
+                                                  "\" is not one of the player's persons (a member without "
+                                                  "\"job\" is taken from them)");
             return false;
+        }
         p = it->second;
         return true;
     }

@@ -75,6 +75,8 @@ TEST(DataChecker, EventReferences) {
         "Event/Start.xml:11: person \"Villain\" is not registered",
         "Event/Start.xml:12: \"Nobody\" to hire is neither a person nor a job",
         "Event/Start.xml:13: picture \"Tex/none.png\" is neither a system plane nor a file",
+        "Event/Start.xml:14: a member of a party not on the player's side needs \"job\" (one without is "
+        "taken from the player's persons)",
         "Logic/Bad.xml:1: \"Attack\" is not a logic node; it is skipped with its children",
         "Logic/New.xml: logic version \"1.1\" is newer than 1.0, which this game reads",
         "System/AttackObj.xml: missing; its table stays empty",

@@ -160,6 +160,15 @@ TEST_F(BattleFieldTest, AnArmyWithAFailingMemberBuildsNothing) {
     EXPECT_EQ(Army("enemy", 0, 0, {}), nullptr) << "a party without members is not registered";
 }
 
+TEST_F(BattleFieldTest, APlayersPersonIsOnTheFieldOnceWhileAFoeMayShareTheName) {
+    ASSERT_NE(Army("enemy", 0, 0, {"Bert"}), nullptr);
+    BattleParty* users = Army("user", 0, 300, {"Bert", "Ann"});
+    ASSERT_NE(users, nullptr) << "a foe named like the player's person does not keep that person out";
+    EXPECT_EQ(users->Members().size(), 2u);
+    EXPECT_EQ(Army("user", 0, 600, {"Bert"}), nullptr) << "the same person of the player's twice";
+    EXPECT_EQ(field.Units().size(), 3u);
+}
+
 TEST_F(BattleFieldTest, TheUnitListKeepsLargerYFirstAndNamesFindTheFirst) {
     Lone("enemy", {0, 10}, 100);
     BattleUnit* low = Lone("enemy", {0, 50}, 100);
