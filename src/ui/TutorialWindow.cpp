@@ -99,6 +99,11 @@ TutorialWindow::Placement TutorialWindow::Place(const Rect& area, int32_t w, int
 Result TutorialWindow::Draw(Canvas& canvas, WindowManager& manager) {
     if (hidden)
         return S_FALSE;
+    // A balloon about a window that has closed explains nothing any more: it goes with its subject.
+    if (subject && !manager.IsOpen(subject.Get())) {
+        Notify(manager.Device(), manager, static_cast<int32_t>(WindowNotice::Remove));
+        return S_FALSE;
+    }
     if (texture.Empty()) {
         Result r = Render(canvas.Device(), manager);
         if (Failed(r) || texture.Empty())

@@ -256,6 +256,23 @@ TEST_F(AnnouncementWindowTest, ATutorialExplainsItsSubjectOrOnePlaneOfIt) {
     EXPECT_EQ(tutorial->SubjectRect(), (Rect{0, 0, 190, 112}));
 }
 
+TEST_F(AnnouncementWindowTest, ATutorialGoesWithTheWindowItExplains) {
+    auto menu = MakeRef<ProbeWindow>("sysmenu", 400, 100, 190, 112);
+    manager.AddWindow(menu.Get());
+    manager.SetHelpTarget(menu.Get());
+    manager.OpenTutorial(Element(R"(<Tutorial msg="The menu."/>)"));
+    Frame();
+    ASSERT_TRUE(manager.HasMessageWindow());
+    EXPECT_EQ(holds, 1);
+    manager.ScheduleRemoval(menu.Get());
+    manager.ProcessRemovals();
+    Frame();
+    EXPECT_EQ(manager.WindowCount(), 0) << "the balloon outlived the window it explained";
+    EXPECT_EQ(releases, 1) << "the battle pause the balloon held is given back";
+    Click(InputKind::None, 0, 0);
+    EXPECT_FALSE(manager.HasMessageWindow());
+}
+
 TEST_F(AnnouncementWindowTest, ARightDoubleClickClosesATutorialEvenWithChoices) {
     manager.OpenTutorial(
         Element(R"(<Tutorial msg="Shall I go on?"><Com msg="Yes"/><Com msg="No"/></Tutorial>)"));
