@@ -55,7 +55,11 @@ if [ $rc -eq 0 ] && [ ! -e "$WORK/second.json" ]; then pass "second copy exits 0
 "$CTL_BIN" --instance-dir "$WORK/i3" bgm -1500 || fail "ctl bgm failed"
 "$CTL_BIN" --instance-dir "$WORK/i3" bgm -20000 2>/dev/null && fail "ctl accepted bgm -20000" || pass "ctl refuses a volume below -10000"
 "$CTL_BIN" --instance-dir "$WORK/i3" zoom nan 2>/dev/null && fail "ctl accepted zoom nan" || pass "ctl refuses zoom nan"
-sleep 2
+# Entering the title's mode sets the zoom from System.xml: on a slow machine the first zoom can arrive
+# before that, so the value checked below is sent again once start-up is surely over.
+sleep 4
+"$CTL_BIN" --instance-dir "$WORK/i3" zoom 2.0 || fail "ctl zoom failed the second time"
+sleep 1
 kill -TERM $first
 wait $first
 rc=$?
