@@ -59,7 +59,8 @@ if [ $rc -eq 0 ] && [ ! -e "$WORK/second.json" ]; then pass "second copy exits 0
 # before that, so the value checked below is sent again once start-up is surely over.
 sleep 4
 "$CTL_BIN" --instance-dir "$WORK/i3" zoom 2.0 || fail "ctl zoom failed the second time"
-sleep 1
+# The new zoom is reached over half a second of game time, which a loaded machine stretches.
+sleep 3
 kill -TERM $first
 wait $first
 rc=$?
