@@ -33,7 +33,7 @@ Wraith and Drake.
 The guide of the tutorial balloons, the set "tutoria", is Brother Tam: a set file of its own over
 Tam's picture with one action, "tutorial", his casting pose (a raised hand) facing right for angles
 0 to 1.25 (the guide stands left of what it explains, or left of the balloon) and mirrored for 1.25
-to 2 (right of it).
+to 2 (right of it). Its "move" is the same picture, so every pose of a character set resolves.
 """
 import math
 import sys
@@ -493,6 +493,7 @@ def guide_xml(person):
              "    </Direction>",
              '    <Direction rev="0.5" min="1.25" max="2" as="0" ae="0"/>',
              "  </Action>",
+             '  <Action name="move" src="tutorial"/>',
              "</Chara>"]
     return "\n".join(lines) + "\n"
 
