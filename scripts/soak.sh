@@ -19,6 +19,9 @@ MINUTES=${2:-60}
 BIN=$BUILD/banneret
 [ -x "$BIN" ] || { echo "soak.sh: $BIN is not built (cmake --build $BUILD --target banneret)" >&2; exit 1; }
 mkdir -p "$OUT"
+# AddressSanitizer keeps freed blocks in a quarantine (256 MB by default), which reads as steady growth
+# of the resident memory until it is full; a small one lets the samples show what the game holds.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-quarantine_size_mb=8}
 start=$(date +%s)
 nice "$BIN" --data game --simulate "$FILE" --seeds 100000 --minutes "$MINUTES" --soak "$MINUTES" \
   >"$OUT/soak.jsonl" 2>"$OUT/soak.err"
