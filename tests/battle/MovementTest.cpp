@@ -151,15 +151,15 @@ TEST_F(MovementTest, NobodyIsPutOnGroundItCannotCross) {
          {Case{"walk off the bridge into the river", {720, 540}, {720, 760}, {}, {}},
           Case{"walk from the shallow bank into the river", {600, 700}, {760, 700}, {}, {}},
           Case{"knocked toward the river", {600, 700}, {600, 700}, {1, 0}, {}},
-          Case{"parted from a unit toward the river", {618, 700}, {618, 700}, {}, {617, 700}}}) {
+          Case{"pushed by a blocking unit toward the river", {618, 700}, {618, 700}, {}, {617, 700}}}) {
         BattleUnit* u = Walker("user", c.at);
         BattleUnit* other = c.neighbour != glm::vec2{} ? Walker("user", c.neighbour) : nullptr;
         if (c.goal != c.at)
             u->Mover().MoveTo(c.goal);
         if (c.knock != glm::vec2{})
             u->Mover().Knock(c.knock, 40);
-        if (other)
-            other->PushOut(field); // would move `u` a radius east of `other`, into the water
+        if (other) // a blocking unit pushes those at its place away: `u` a radius east, into the water
+            other->SetBehaviour(BattleBehaviour::Block);
         for (int i = 0; i < 400; ++i) {
             field.Step();
             ASSERT_FALSE(deep(u->Position())) << c.what << " after " << i << " steps";

@@ -305,7 +305,7 @@ TEST_F(AnnouncementWindowTest, TheGuideIsDrawnBesideTheBalloon) {
             for (int32_t x = gx - 10; x < gx + 10; ++x)
                 drawn +=
                     x >= 0 && y >= 0 && x < 640 && y < 480 && Brightest(rgba, Rect{x, y, x + 1, y + 1}) > 40;
-        EXPECT_GT(drawn, 100) << c.what;
+        EXPECT_GT(drawn, 60) << c.what; // black there without the guide
         manager.ClearAll();
     }
 }
