@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "core/JsonWriter.h"
 #include "core/Paths.h"
 #include "core/Random.h"
+#include "core/ResidentMemory.h"
 #include "data/XmlNode.h"
 #include "event/EventCommand.h"
 #include "event/EventManager.h"
@@ -109,9 +111,13 @@ std::map<std::string, SideRecord> CopySides(const BattleField& field) {
     return out;
 }
 
-// One run; false when the event file could not be run or never started a battle.
+// Called after every step of a run with the battle time so far.
+using StepWatch = std::function<void(double battleMs)>;
+
+// One run of at most `limit` ms of battle time; false when the event file could not be run or never
+// started a battle.
 bool RunOnce(const AppOptions& options, GameDatabase& db, const SystemSections& system, uint32_t seed,
-             SimulationOutcome& outcome) {
+             double limit, const StepWatch& watch, SimulationOutcome& outcome) {
     Random::Seed(seed);
     GameVariables variables;
     variables.Flags().LoadGlobalFlags();
@@ -135,6 +141,7 @@ bool RunOnce(const AppOptions& options, GameDatabase& db, const SystemSections& 
     context.pasons = &db.Pasons();
     context.rules = &rules;
     context.items = &db.Items();
+    context.models = &db.Models();
     context.shop = &shop;
     context.app = &app;
     events.SetContext(context);
@@ -157,6 +164,7 @@ bool RunOnce(const AppOptions& options, GameDatabase& db, const SystemSections& 
     InstallUnitLogic(field, db.LogicFiles());
     LandServices lands;
     lands.types = &db.LandTypes();
+    lands.models = &db.Models(); // the walls, woods and buildings the units walk around
     lands.clock = &clock;
     subsystems.ConnectLands(lands);
 
@@ -170,7 +178,6 @@ bool RunOnce(const AppOptions& options, GameDatabase& db, const SystemSections& 
         std::fprintf(stderr, "%s: does not switch to the battle\n", options.simulate.c_str());
         return false;
     }
-    const double limit = static_cast<double>(options.minutes) * 60000.0;
     while (true) {
         if (!running() || app.ended) {
             outcome.sides = app.endedSides;
@@ -198,8 +205,39 @@ bool RunOnce(const AppOptions& options, GameDatabase& db, const SystemSections& 
         clock.Advance();
         field.AdvanceTo(clock.Now());
         events.ResumeQueue();
+        if (watch)
+            watch(field.Total());
     }
 }
+
+// The soak: battle time summed over the runs, and the resident memory printed at each full minute
+// of it as {"soak_minute", "seed", "battle_ms", "rss_kb"}.
+struct Soak {
+    double limitMs = 0;
+    double pastMs = 0; // of the runs before this one
+    int32_t sampled = 0;
+    uint32_t seed = 0;
+
+    void Watch(double battleMs) {
+        while ((sampled + 1) * 60000.0 <= pastMs + battleMs) {
+            ++sampled;
+            JsonWriter json(true);
+            json.BeginObject();
+            json.Key("soak_minute");
+            json.Int(sampled);
+            json.Key("seed");
+            json.Int(seed);
+            json.Key("battle_ms");
+            json.Number(battleMs);
+            json.Key("rss_kb");
+            json.Int(ResidentKb());
+            json.EndObject();
+            std::printf("%s\n", json.Str().c_str());
+            std::fflush(stdout);
+        }
+    }
+    bool Done() const { return pastMs >= limitMs; }
+};
 
 void WriteSides(JsonWriter& json, const std::map<std::string, SideRecord>& sides) {
     json.Key("sides");
@@ -273,11 +311,23 @@ int RunBattleSimulation(const AppOptions& options) {
     std::vector<double> battleTimes;
     int64_t allSteps = 0;
     double allWall = 0;
+    const double runLimit = static_cast<double>(options.minutes) * 60000.0;
+    Soak soak;
+    soak.limitMs = static_cast<double>(options.soakMinutes) * 60000.0;
     for (int32_t seed = 1; seed <= options.seeds; ++seed) {
+        if (options.soakMinutes > 0 && soak.Done())
+            break;
         const auto start = std::chrono::steady_clock::now();
         SimulationOutcome outcome;
-        if (!RunOnce(options, db, system, static_cast<uint32_t>(seed), outcome))
+        soak.seed = static_cast<uint32_t>(seed);
+        StepWatch watch;
+        if (options.soakMinutes > 0)
+            watch = [&soak](double ms) { soak.Watch(ms); };
+        const double limit =
+            options.soakMinutes > 0 ? std::min(runLimit, soak.limitMs - soak.pastMs) : runLimit;
+        if (!RunOnce(options, db, system, static_cast<uint32_t>(seed), limit, watch, outcome))
             return 2;
+        soak.pastMs += outcome.battleMs;
         const double wall =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         allSteps += outcome.steps;

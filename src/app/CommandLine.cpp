@@ -11,7 +11,7 @@ const char* CommandLineUsage() {
            "                [--frames N] [--screenshot FILE] [--shots DIR] [--dump FILE]\n"
            "                [--replay FILE] [--seed N] [--fixed-step] [--instance-dir DIR]\n"
            "       banneret --check [DIR]\n"
-           "       banneret --simulate FILE [--seeds N] [--minutes M] [--data DIR]\n";
+           "       banneret --simulate FILE [--seeds N] [--minutes M] [--soak M] [--data DIR]\n";
 }
 
 bool ParseCommandLine(const std::vector<std::string>& args, AppOptions& out, std::string& error) {
@@ -93,6 +93,10 @@ bool ParseCommandLine(const std::vector<std::string>& args, AppOptions& out, std
             if (!integer(1, 24 * 60, n))
                 return false;
             o.minutes = static_cast<int32_t>(n);
+        } else if (a == "--soak") {
+            if (!integer(1, 24 * 60, n))
+                return false;
+            o.soakMinutes = static_cast<int32_t>(n);
         } else if (a == "--help" || a == "-h") {
             o.help = true;
         } else {

@@ -25,6 +25,9 @@ struct AppOptions {
     std::string simulate; // --simulate FILE: run the battle of an event file without a window, per seed
     int32_t seeds = 10;   // --seeds N: seeds 1 .. N
     int32_t minutes = 30; // --minutes M: battle time after which a run ends without a winner
+    // --soak M: runs seeds 1, 2, ... (no more than --seeds) until M minutes of battle time have passed
+    // over all runs, sampling the resident memory at every full minute; 0: off
+    int32_t soakMinutes = 0;
 };
 
 // Parses argv; false with `error` set on a bad or unknown option.

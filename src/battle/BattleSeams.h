@@ -50,6 +50,11 @@ public:
     virtual void Step(BattleUnit& unit, BattleField& field) = 0;
     // Whether the ground under the unit hides it from the other sides' searches.
     virtual bool OnUnradar() const { return false; }
+    // Whether the unit may be put at p (no object there, ground its move type crosses).
+    virtual bool CanStand(glm::vec2 p) {
+        (void)p;
+        return true;
+    }
 };
 
 // Chooses and performs a unit's attacks.

@@ -244,8 +244,11 @@ void BattleUnit::PushOut(BattleField& field) {
         const glm::vec2 delta = other->pos - pos;
         if (glm::dot(delta, delta) > need * need)
             continue;
-        // Two units at one point part along the blocker's facing.
-        other->SetPosition(field, pos + SafeNormalize(delta, ahead) * need);
+        // Two units at one point part along the blocker's facing; nobody is pushed into a wall or
+        // onto ground it cannot cross (unless it stands in such a place already).
+        const glm::vec2 to = pos + SafeNormalize(delta, ahead) * need;
+        if (other->Mover().CanStand(to) || !other->Mover().CanStand(other->pos))
+            other->SetPosition(field, to);
     }
 }
 

@@ -68,6 +68,14 @@ float UnitMoverImpl::Pace() {
     return std::isfinite(pace) ? std::max(0.0f, pace) : 0.0f;
 }
 
+bool UnitMoverImpl::Passable(glm::vec2 p) {
+    return Type().Entry(Map().TypeAt(p)).mov > 0;
+}
+
+bool UnitMoverImpl::CanStand(glm::vec2 p) {
+    return !field || (!Map().Blocker(p, 0) && Passable(p));
+}
+
 void UnitMoverImpl::SetPlace(glm::vec2 partyPos, glm::vec2 offset, float dir) {
     (void)partyPos;
     (void)dir;
@@ -176,7 +184,8 @@ void UnitMoverImpl::Step(BattleUnit& u, BattleField& f) {
     if (speed >= 1.0f && std::isfinite(speed)) {
         const glm::vec2 next = u.Position() + knock;
         knock *= (speed - std::max(1.0f, 0.1f * speed)) / speed;
-        if (!Fixed() && map.IsFree(next, 1.2f * r, r + 48.0f)) {
+        if (!Fixed() && map.IsFree(next, 1.2f * r, r + 48.0f) &&
+            (Passable(next) || !Passable(u.Position()))) {
             u.SetPosition(f, next);
             UpdateTerrain();
         }
@@ -193,27 +202,31 @@ void UnitMoverImpl::Step(BattleUnit& u, BattleField& f) {
         return;
     if (!terrainKnown)
         UpdateTerrain();
-    const float stepLen = Pace() * terrain.mov;
+    // Ground the unit cannot cross is never walked into (below); one stranded on it wades out.
+    const bool stranded = !(terrain.mov > 0);
+    const float stepLen = Pace() * (stranded ? StrandedMov : terrain.mov);
     const glm::vec2 at = u.Position();
     const float dist = DistXY(at, waypoint);
     walked += stepLen;
-    if (dist <= stepLen) {
-        u.SetPosition(f, waypoint);
-        UpdateTerrain();
-        NextLeg();
+    const bool arrives = dist <= stepLen;
+    if (!arrives && !(stepLen > 0))
         return;
-    }
-    if (!(stepLen > 0))
-        return;
-    const glm::vec2 next = at + (waypoint - at) * (stepLen / dist);
-    if (map.Blocker(next, 0) && !map.Blocker(at, 0)) {
-        // Something stands in the way now: plan once more, then give up.
+    const glm::vec2 next = arrives ? waypoint : at + (waypoint - at) * (stepLen / dist);
+    if ((!arrives && map.Blocker(next, 0) && !map.Blocker(at, 0)) || (!stranded && !Passable(next))) {
+        // Something stands in the way now (an object, or ground the unit cannot cross): plan once
+        // more, then give up.
         if (replanned) {
             EndWalk();
             return;
         }
         replanned = true;
         GiveRoute(SearchRoute(map, r, at, goal).route);
+        return;
+    }
+    if (arrives) {
+        u.SetPosition(f, waypoint);
+        UpdateTerrain();
+        NextLeg();
         return;
     }
     u.SetPosition(f, next);

@@ -40,6 +40,7 @@ public:
     void Knock(glm::vec2 direction, float distance) override;
     void Step(BattleUnit& unit, BattleField& field) override;
     bool OnUnradar() const override { return terrain.unradar; }
+    bool CanStand(glm::vec2 p) override;
 
     // Replaces the route; the unit walks toward its first point, each leg planned anew when it
     // starts. An empty route ends the walk. Refused (false) by a unit that holds its ground.
@@ -56,6 +57,10 @@ public:
     // The pace per step before the terrain factor.
     float Pace();
     bool Fixed() const;
+    // Whether the unit's move type crosses the ground at p (its factor there is above 0).
+    bool Passable(glm::vec2 p);
+    // The factor of a unit stranded on ground it cannot cross (thrown there): it wades out.
+    static constexpr float StrandedMov = 0.25f;
 
     // Kept for the unit's automatic choices.
     glm::vec2 sideOffset{0, 0}; // leaders: the side offset of their attack point

@@ -6,6 +6,7 @@
 
 #include "core/SlashList.h"
 #include "data/XmlNode.h"
+#include "gfx/CharaCache.h"
 #include "ui/GameWindowManager.h"
 #include "ui/WindowDef.h"
 
@@ -96,6 +97,28 @@ TutorialWindow::Placement TutorialWindow::Place(const Rect& area, int32_t w, int
     return p;
 }
 
+void TutorialWindow::FetchGuide(WindowManager& manager) {
+    if (guide)
+        return;
+    CharaCache* charas = manager.Host().charas;
+    if (!charas)
+        return;
+    guide = charas->Get(GuideSet);
+    if (guide) {
+        guideSize = guide->Size();
+        guideHight = guide->Hight();
+    }
+}
+
+void TutorialWindow::DrawGuide(Canvas& canvas, WindowManager& manager, float angle, float gx, float gy) {
+    if (!guide || !manager.Host().charas)
+        return;
+    const int32_t action = manager.Host().charas->Actions().Find(GuideAction);
+    if (action < 0 || !guide->FindAction(action))
+        return; // a set without the action draws nothing rather than its default frame
+    CharaSet::DrawFrame(canvas, guide->GetFrame(action, angle, 0), gx, gy, 1.0f);
+}
+
 Result TutorialWindow::Draw(Canvas& canvas, WindowManager& manager) {
     if (hidden)
         return S_FALSE;
@@ -113,13 +136,17 @@ Result TutorialWindow::Draw(Canvas& canvas, WindowManager& manager) {
     const RegionList& planes = manager.MessagePlanes();
     if (tailLeft.Empty())
         tailLeft = planes.Find("fuki_l");
+    FetchGuide(manager);
     if (!subject) {
         Result r = MsgBase::Draw(canvas, manager);
         if (Failed(r))
             return r;
-        // The tail points left, at where the guide stands.
+        // The guide stands left of the balloon, its feet half its height below the balloon's middle;
+        // the tail points left, at it.
+        const float bx = static_cast<float>(x - tailLeft.w + 1), by = static_cast<float>(y + h / 2);
+        DrawGuide(canvas, manager, 1.0f, bx - guideSize * 0.5f, by + guideHight * 0.5f);
         if (!tailLeft.Empty())
-            canvas.DrawAt(tailLeft, static_cast<float>(x - tailLeft.w + 1), static_cast<float>(y + h / 2));
+            canvas.DrawAt(tailLeft, bx, by);
         return r;
     }
     Rect area = subjectRect;
@@ -128,6 +155,8 @@ Result TutorialWindow::Draw(Canvas& canvas, WindowManager& manager) {
     const Placement p = Place(area, w, h, guideSize, guideHight, canvas.Width(), canvas.Height());
     x = p.x;
     y = p.y;
+    const float gx = static_cast<float>(p.gx), gy = static_cast<float>(p.gy);
+    DrawGuide(canvas, manager, p.guideRight ? 1.5f : 0.5f, gx, gy);
     Result r = canvas.DrawAt(texture, static_cast<float>(x), static_cast<float>(y));
     if (Failed(r))
         return r;
@@ -135,7 +164,6 @@ Result TutorialWindow::Draw(Canvas& canvas, WindowManager& manager) {
         tailDown = planes.Find("fuki");
     if (tailUp.Empty())
         tailUp = planes.Find("fuki_t");
-    const float gx = static_cast<float>(p.gx), gy = static_cast<float>(p.gy);
     if (p.below) {
         if (!tailUp.Empty())
             canvas.DrawAt(tailUp, gx, gy + 1 - static_cast<float>(tailUp.h));

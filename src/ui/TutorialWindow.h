@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <string>
 
+#include "core/RefCounted.h"
+#include "gfx/CharaSet.h"
 #include "gfx/TextureRegion.h"
 #include "ui/SelectMsg.h"
 
@@ -54,11 +56,20 @@ public:
     static Placement Place(const Rect& area, int32_t w, int32_t h, float size, float hight, int32_t screenW,
                            int32_t screenH);
 
-    // The guide character's size; zero until a guide character is drawn with the balloon (the
-    // character sets come to windows later), so the balloon points straight at the area.
+    // The guide character: the set "tutoria" and its action "tutorial". Its size is zero until the set
+    // is had (the balloon then points straight at the area); a missing set is asked for again at the
+    // next draw.
+    static constexpr const char* GuideSet = "tutoria";
+    static constexpr const char* GuideAction = "tutorial";
     float guideSize = 0, guideHight = 0;
+    bool HasGuide() const { return guide.Get() != nullptr; }
 
 private:
+    // Gets the guide set from the host's character cache when it is not had yet.
+    void FetchGuide(WindowManager& manager);
+    void DrawGuide(Canvas& canvas, WindowManager& manager, float angle, float gx, float gy);
+
+    Ref<CharaSet> guide;
     Ref<BaseWindow> subject;
     Rect subjectRect;
     TextureRegion tailLeft, tailDown, tailUp;

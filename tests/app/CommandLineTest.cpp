@@ -31,6 +31,15 @@ TEST(CommandLine, ReadsEveryOption) {
     EXPECT_EQ(o.windowedWidth, 1024);
     EXPECT_EQ(o.windowedHeight, 768);
     EXPECT_EQ(o.instanceDir, "i");
+
+    AppOptions sim;
+    ASSERT_TRUE(ParseCommandLine({"--simulate", "b.xml", "--seeds", "7", "--minutes", "3", "--soak", "60"},
+                                 sim, error))
+        << error;
+    EXPECT_EQ(sim.simulate, "b.xml");
+    EXPECT_EQ(sim.seeds, 7);
+    EXPECT_EQ(sim.minutes, 3);
+    EXPECT_EQ(sim.soakMinutes, 60);
 }
 
 TEST(CommandLine, RefusesBadInput) {
@@ -43,6 +52,8 @@ TEST(CommandLine, RefusesBadInput) {
         {"--windowed", "800"},
         {"--frobnicate"},
         {"--frames", "ten"},
+        {"--soak", "0"},
+        {"--soak"},
     };
     for (const auto& args : cases) {
         AppOptions o;

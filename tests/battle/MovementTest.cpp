@@ -122,6 +122,66 @@ TEST_F(MovementTest, TheGroundUnderAUnitSetsTheDamageItTakes) {
     EXPECT_FLOAT_EQ(u->TerrainDamage(), 1.5f);
 }
 
+// On the game's bridge land, whose river is deep water (type 6, factor 0 for walkers) between x 624
+// and 816 south of the bridge (y 576 .. 864) and shallow (type 5) in the 48 west of it: no walk, knock
+// or push puts a walker into the deep water, and one standing in it already wades out.
+TEST_F(MovementTest, NobodyIsPutOnGroundItCannotCross) {
+    LandTypeTable types;
+    {
+        test::ScopedGameRoot root(test::SourceDir() / "game");
+        ASSERT_EQ(types.Load(), S_OK);
+        ASSERT_EQ(field.BattleLand().Open("Land/Stonebridge.lnd"), S_OK);
+    }
+    LandServices services = field.BattleLand().Services();
+    services.types = &types;
+    field.BattleLand().SetServices(services);
+    const auto deep = [this](glm::vec2 p) { return field.BattleLand().TypeAt(p.x, p.y) == 6; };
+    ASSERT_TRUE(deep({720, 700}));
+    ASSERT_FALSE(deep({600, 700}));
+    ASSERT_FALSE(deep({720, 540}));
+
+    struct Case {
+        const char* what;
+        glm::vec2 at;
+        glm::vec2 goal;      // walked to when not the start
+        glm::vec2 knock;     // pushed along when not zero
+        glm::vec2 neighbour; // a second unit there is parted from the first when not zero
+    };
+    for (const Case c :
+         {Case{"walk off the bridge into the river", {720, 540}, {720, 760}, {}, {}},
+          Case{"walk from the shallow bank into the river", {600, 700}, {760, 700}, {}, {}},
+          Case{"knocked toward the river", {600, 700}, {600, 700}, {1, 0}, {}},
+          Case{"pushed by a blocking unit toward the river", {618, 700}, {618, 700}, {}, {617, 700}}}) {
+        BattleUnit* u = Walker("user", c.at);
+        BattleUnit* other = c.neighbour != glm::vec2{} ? Walker("user", c.neighbour) : nullptr;
+        if (c.goal != c.at)
+            u->Mover().MoveTo(c.goal);
+        if (c.knock != glm::vec2{})
+            u->Mover().Knock(c.knock, 40);
+        if (other) // a blocking unit pushes those at its place away: `u` a radius east, into the water
+            other->SetBehaviour(BattleBehaviour::Block);
+        for (int i = 0; i < 400; ++i) {
+            field.Step();
+            ASSERT_FALSE(deep(u->Position())) << c.what << " after " << i << " steps";
+        }
+        EXPECT_FALSE(u->Mover().HasRoute()) << c.what << ": the walk ends at the water";
+        EXPECT_NE(u->State(), UnitState::Move) << c.what;
+        u->Withdraw();
+        if (other)
+            other->Withdraw();
+    }
+
+    // Stranded in the river (thrown there before the rule held): it wades out to the bank.
+    BattleUnit* u = Walker("user", {700, 700});
+    ASSERT_TRUE(deep(u->Position()));
+    u->Mover().MoveTo({560, 700});
+    int steps = 0;
+    for (; steps < 2000 && u->Mover().HasRoute(); ++steps)
+        field.Step();
+    EXPECT_LE(glm::length(u->Position() - glm::vec2(560, 700)), 3.0f);
+    EXPECT_GT(steps, 35); // through deep water at a quarter pace, then shallow at half
+}
+
 TEST_F(MovementTest, KnockBackFadesByAtLeastOneEachStepAndStopsAtObjects) {
     struct Case {
         const char* what;

@@ -290,11 +290,11 @@ fi
 #     little later he stands on it.
 order() { # QUIT_MS OUT
   { grep -v ' quit$' "$GAME_DIR/Replay/first-battle.txt" | grep -v screenshot
-    echo "11500 key M"; echo "12000 lclick 150 520"; echo "12100 lclick 150 520"; echo "$1 quit"; } >"$WORK/order.txt"
+    echo "14500 key M"; echo "15000 lclick 150 520"; echo "15100 lclick 150 520"; echo "$1 quit"; } >"$WORK/order.txt"
   "$GAME_BIN" --data "$GAME_DIR" --instance-dir "$WORK/i-order" --fixed-step --seed 1 --replay "$WORK/order.txt" \
     --frames 100000 --dump "$2" 2>>"$WORK/err-order"
 }
-order 12200 "$WORK/order1.json"; order 14060 "$WORK/order2.json"
+order 15200 "$WORK/order1.json"; order 17060 "$WORK/order2.json"
 /usr/bin/python3 - "$WORK/order1.json" "$WORK/order2.json" <<'PY' && pass "a move order walks Aldric to the plotted point" || fail "move order: $(cat "$WORK/err-order")"
 import json, sys
 def aldric(path):
@@ -316,9 +316,9 @@ PY
 #      windows: the timer bar full on the left and empty at its right end, his magic gauge short of
 #      its top, the focus window's sprite changed and the used charge veiled.
 { grep -v ' quit$' "$GAME_DIR/Replay/first-battle.txt" | grep -v screenshot
-  echo "11900 screenshot before.png"; echo "12000 lclick 715 50"; echo "12300 move 400 300"
-  echo "12400 screenshot aldous.png"; echo "12500 lclick 650 438"; echo "12600 move 400 300"
-  echo "13000 screenshot charge.png"; echo "13100 quit"; } >"$WORK/screen.txt"
+  echo "14900 screenshot before.png"; echo "15000 lclick 715 50"; echo "15300 move 400 300"
+  echo "15400 screenshot aldous.png"; echo "15500 lclick 650 438"; echo "15600 move 400 300"
+  echo "16000 screenshot charge.png"; echo "16100 quit"; } >"$WORK/screen.txt"
 "$GAME_BIN" --data "$GAME_DIR" --instance-dir "$WORK/i-screen" --fixed-step --seed 1 --replay "$WORK/screen.txt" \
   --frames 100000 --shots "$WORK/screen-shots" --dump "$WORK/screen.json" 2>"$WORK/err-screen"
 /usr/bin/python3 - "$WORK/screen.json" "$WORK/screen-shots" <<'PY' && pass "the battle screen: a click on a feat spends Aldous's mp; the four windows show it" || fail "battle screen: $(cat "$WORK/err-screen")"
@@ -364,12 +364,12 @@ PY
 # battle: a window that waits over the paused battle. Space, Escape twice (the quit question comes and
 # goes) leave it waiting; a click on the grass below it puts it away and the script goes on.
 { grep -v ' quit$' "$GAME_DIR/Replay/first-battle.txt"
-  echo "15000 lclick 124 52"
-  echo "16300 screenshot result.png"
-  echo "16500 key SPACE"; echo "16600 key ESC"; echo "16800 key ESC"
-  echo "16900 screenshot result-after-keys.png"
-  echo "17000 lclick 700 560"
-  echo "17600 quit"; } >"$WORK/leave.txt"
+  echo "18000 lclick 124 52"
+  echo "19300 screenshot result.png"
+  echo "19500 key SPACE"; echo "19600 key ESC"; echo "19800 key ESC"
+  echo "19900 screenshot result-after-keys.png"
+  echo "20000 lclick 700 560"
+  echo "20600 quit"; } >"$WORK/leave.txt"
 "$GAME_BIN" --data "$GAME_DIR" --instance-dir "$WORK/i12" --fixed-step --seed 1 --replay "$WORK/leave.txt" \
   --frames 100000 --shots "$WORK/leave-shots" --dump "$WORK/leave.json" 2>"$WORK/err12"
 /usr/bin/python3 - "$WORK/leave.json" <<'PY' && pass "the battle is left for the Millbrook menu" || fail "leaving the battle: $(cat "$WORK/err12")"

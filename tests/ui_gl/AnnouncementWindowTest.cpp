@@ -10,6 +10,7 @@
 #include "TestPaths.h"
 #include "core/Paths.h"
 #include "data/XmlNode.h"
+#include "gfx/CharaCache.h"
 #include "gfx/DisplayAdapter.h"
 #include "gfx/GraphicsDevice.h"
 #include "gfx/TextureFormatRule.h"
@@ -271,6 +272,59 @@ TEST_F(AnnouncementWindowTest, ATutorialGoesWithTheWindowItExplains) {
     EXPECT_EQ(releases, 1) << "the battle pause the balloon held is given back";
     Click(InputKind::None, 0, 0);
     EXPECT_FALSE(manager.HasMessageWindow());
+}
+
+// The guide (the game's set "tutoria") stands left of a balloon without a subject, left of a window
+// with room on its left and right of one at the screen's left edge; its picture is drawn where it
+// stands, on the black ground beside the balloon.
+TEST_F(AnnouncementWindowTest, TheGuideIsDrawnBesideTheBalloon) {
+    CharaCache charas(PlaneSources{&textures, &planeFiles});
+    WindowHost host = manager.Host();
+    host.charas = &charas;
+    manager.SetHost(host);
+    struct Case {
+        const char* what;
+        bool subject;
+        int32_t menuX;
+        bool guideRight;
+    };
+    for (const Case c : {Case{"no subject", false, 0, false}, Case{"room on the left", true, 400, false},
+                         Case{"at the left edge", true, 4, true}}) {
+        Ref<ProbeWindow> menu;
+        if (c.subject) {
+            menu = MakeRef<ProbeWindow>("sysmenu", c.menuX, 260, 190, 112);
+            manager.AddWindow(menu.Get());
+        }
+        manager.SetHelpTarget(menu.Get());
+        manager.OpenTutorial(Element(R"(<Tutorial msg="Look here."/>)"));
+        auto* tutorial = dynamic_cast<TutorialWindow*>(manager.WaitingWindows().back().Get());
+        ASSERT_NE(tutorial, nullptr);
+        const std::vector<uint8_t> rgba = Frame();
+        ASSERT_TRUE(tutorial->HasGuide()) << c.what;
+        EXPECT_FLOAT_EQ(tutorial->guideSize, 24) << c.what;
+        EXPECT_FLOAT_EQ(tutorial->guideHight, 44) << c.what;
+        // Where the guide's body lies: its feet at (gx, gy), 24 wide and 44 high.
+        int32_t gx = 0, gy = 0;
+        if (c.subject) {
+            const Rect area{c.menuX, 260, c.menuX + 190, 260 + 112};
+            const TutorialWindow::Placement p =
+                TutorialWindow::Place(area, tutorial->w, tutorial->h, 24, 44, 640, 480);
+            EXPECT_EQ(p.guideRight, c.guideRight) << c.what;
+            EXPECT_EQ(tutorial->x, p.x) << c.what;
+            gx = p.gx;
+            gy = p.gy;
+        } else {
+            gx = tutorial->x - 25; // left of the balloon and its tail
+            gy = tutorial->y + tutorial->h / 2 + 22;
+        }
+        int drawn = 0;
+        for (int32_t y = gy - 40; y < gy; ++y)
+            for (int32_t x = gx - 10; x < gx + 10; ++x)
+                drawn +=
+                    x >= 0 && y >= 0 && x < 640 && y < 480 && Brightest(rgba, Rect{x, y, x + 1, y + 1}) > 40;
+        EXPECT_GT(drawn, 60) << c.what; // black there without the guide
+        manager.ClearAll();
+    }
 }
 
 TEST_F(AnnouncementWindowTest, ARightDoubleClickClosesATutorialEvenWithChoices) {

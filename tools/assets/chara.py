@@ -29,6 +29,11 @@ Rook, Edith), the jobs (Wanderer, Squire, Knight, Lancer, Archer, Mage, Cleric),
 and Blackmere troops
 (IronLancer, IronBow, IronMage, BlackGuard), Brigand, Skeleton, Golem, and the beasts Wolf,
 Wraith and Drake.
+
+The guide of the tutorial balloons, the set "tutoria", is Brother Tam: a set file of its own over
+Tam's picture with one action, "tutorial", his casting pose (a raised hand) facing right for angles
+0 to 1.25 (the guide stands left of what it explains, or left of the balloon) and mirrored for 1.25
+to 2 (right of it). Its "move" is the same picture, so every pose of a character set resolves.
 """
 import math
 import sys
@@ -475,6 +480,24 @@ def set_xml(name):
     return "\n".join(lines) + "\n"
 
 
+def guide_xml(person):
+    lines = ['<?xml version="1.0" encoding="UTF-8"?>',
+             "<!-- Character set tutoria, the tutorial's guide: made by tools/assets/chara.py. -->",
+             '<Chara size="24" hight="%d">' % (CELL - 4),
+             '  <File path="Tex/Chara/%s.png">' % person,
+             '    <Plane name="cast" x="%d" y="0" w="%d" h="%d"/>' % (CELL * FRAMES.index("cast"), CELL, CELL),
+             "  </File>",
+             '  <Action name="tutorial">',
+             '    <Direction min="0" max="1.25" as="0" ae="0">',
+             times([("cast", 0, 1000)], "      ").rstrip("\n"),
+             "    </Direction>",
+             '    <Direction rev="0.5" min="1.25" max="2" as="0" ae="0"/>',
+             "  </Action>",
+             '  <Action name="move" src="tutorial"/>',
+             "</Chara>"]
+    return "\n".join(lines) + "\n"
+
+
 def make(out_dir):
     for name in list(HUMANS) + list(BEASTS):
         pics = pictures(name)
@@ -484,6 +507,8 @@ def make(out_dir):
         save_png(sheet, "%s/%s.png" % (out_dir, name))
         with open("%s/%s.xml" % (out_dir, name), "w", newline="\n") as f:
             f.write(set_xml(name))
+    with open("%s/tutoria.xml" % out_dir, "w", newline="\n") as f:
+        f.write(guide_xml("Tam"))
 
 
 if __name__ == "__main__":
