@@ -182,6 +182,8 @@ public:
     bool MoveOrder() const { return moveOrders.On(); }
     MoveOrderMode& MoveOrders() { return moveOrders; }
     bool ToggleStop();
+    // The stop hold (one count of the pause counter) is taken.
+    bool StopHeld() const { return stopHeld; }
     bool ToggleSpeed();
     bool Speed() const { return speed; }
     // The pause counter: the field only steps while it is 0.

@@ -3,10 +3,12 @@
 // countdown bar on the battle clock.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <limits>
 
 #include "AttackFixture.h"
+#include "battle/BattleCommandWindow.h"
 #include "battle/PatyHpWindow.h"
 #include "battle/SelectCharactorWindow.h"
 #include "battle/SpecialAttackWindow.h"
@@ -51,6 +53,11 @@ constexpr const char* Definitions = R"(<W>
     <Plane name="name" x="44" y="20" w="140" h="32"/>
   </Window>
   <Window name="SelectCharactor" x="0" y="0" w="120" h="120"/>
+  <Window name="BattleCommand" x="0" y="100" w="160" h="60">
+    <Plane name="move" up="m_up" down="m_down" x="4" y="20" w="48" h="36"/>
+    <Plane name="stop" up="s_up" down="s_down" x="56" y="20" w="48" h="36"/>
+    <Plane name="speed" up="f_up" down="f_down" x="108" y="20" w="48" h="36"/>
+  </Window>
   <Window name="Timer" x="50" y="0" w="100" h="30">
     <Plane name="time" x="10" y="16" w="80" h="8"/>
   </Window>
@@ -62,7 +69,7 @@ protected:
         AttackGame::SetUp();
         XmlNode root;
         ASSERT_EQ(root.LoadText(Definitions), S_OK);
-        ASSERT_EQ(WindowDef::ReadAll(root, windows.Definitions()), 4);
+        ASSERT_EQ(WindowDef::ReadAll(root, windows.Definitions()), 5);
         planes.Put("p_hp", 0, 0, 4, 40);
         planes.Put("p_ehp", 4, 0, 4, 40);
         planes.Put("p_mp", 8, 0, 4, 40);
@@ -351,6 +358,71 @@ TEST_F(BattleWindows, AHitUnitCarriesABarInItsSideColourUntilItFalls) {
     EXPECT_FLOAT_EQ(UnitPainter::BarFraction(ann), 1.0f) << "never longer than the frame";
     foe.TakeHit(field, foe.Max().hp * 10, 0, {0, 1});
     EXPECT_EQ(UnitPainter::BarFill(foe), nullptr) << "the fallen show none";
+}
+
+TEST_F(BattleWindows, TheCommandBarSwitchesWhatItShowsAndTakesEveryPress) {
+    BattleParty& party = Party("user", {Make("Ann", "Fighter", 1, 1), Make("Bert", "Fighter", 1, 1)});
+    Party("enemy", {Make("Cid", "Fighter", 1, 1)});
+    field.Enter(1);
+    field.Select(party.Members()[1].Get());
+    Ref<BattleCommandWindow> bar = MakeRef<BattleCommandWindow>(field);
+    ASSERT_TRUE(bar->InitByType(windows));
+    EXPECT_EQ(bar->ButtonOf(BattleCommandWindow::Stop).down, "s_down");
+    const auto states = [&] {
+        return std::array<bool, 3>{field.MoveOrder(), field.StopHeld(), field.Speed()};
+    };
+    struct Press {
+        int32_t x, y;
+        int32_t button; // -1: the frame
+    } presses[] = {
+        {4, 20, BattleCommandWindow::Move},
+        {51, 55, BattleCommandWindow::Move},
+        {60, 30, BattleCommandWindow::Stop},
+        {103, 30, BattleCommandWindow::Stop},
+        {150, 50, BattleCommandWindow::Speed},
+        {120, 21, BattleCommandWindow::Speed},
+        {54, 30, -1},
+        {2, 2, -1},
+        {4, 56, -1},
+    };
+    for (const Press& p : presses) {
+        sounds.clear();
+        const std::array<bool, 3> before = states();
+        EXPECT_EQ(bar->ButtonAt(p.x, p.y), p.button) << p.x << "," << p.y;
+        EXPECT_TRUE(bar->OnLeftPress(p.x, p.y)) << "every press is taken";
+        const std::array<bool, 3> after = states();
+        for (int32_t i = 0; i < 3; ++i) {
+            EXPECT_EQ(after[i], i == p.button ? !before[i] : before[i])
+                << p.x << "," << p.y << " state " << i;
+            EXPECT_EQ(bar->IsOn(i), after[i]);
+        }
+        EXPECT_EQ(sounds, p.button < 0 ? std::vector<std::string>{} : std::vector<std::string>{"click"});
+        EXPECT_EQ(bar->GetHotRect(windows, p.x, p.y), p.button < 0 ? Rect{} : bar->ButtonOf(p.button).rect);
+    }
+
+    // Move orders go to the focus unit's leader; the key M and the bar switch the one mode.
+    ASSERT_TRUE(bar->OnLeftPress(10, 30));
+    EXPECT_TRUE(bar->IsOn(BattleCommandWindow::Move));
+    EXPECT_EQ(field.MoveOrders().Ordered(), party.Members()[0].Get());
+    EXPECT_EQ(field.PauseCount(), 1) << "the orders hold the battle";
+    EXPECT_TRUE(field.KeyDown('M', false));
+    EXPECT_FALSE(bar->IsOn(BattleCommandWindow::Move));
+    EXPECT_EQ(field.PauseCount(), 0);
+    EXPECT_TRUE(field.KeyDown('M', false));
+    EXPECT_TRUE(bar->IsOn(BattleCommandWindow::Move));
+    ASSERT_TRUE(bar->OnLeftPress(10, 30));
+    EXPECT_FALSE(field.MoveOrder());
+
+    // Without a focus unit the move button stays off (and still clicks); the stop hold goes with the
+    // battle.
+    field.Select(nullptr);
+    ASSERT_TRUE(bar->OnLeftPress(10, 30));
+    EXPECT_FALSE(bar->IsOn(BattleCommandWindow::Move));
+    ASSERT_TRUE(bar->OnLeftPress(60, 30));
+    EXPECT_TRUE(bar->IsOn(BattleCommandWindow::Stop));
+    field.Leave();
+    EXPECT_FALSE(bar->IsOn(BattleCommandWindow::Stop));
+    EXPECT_EQ(field.PauseCount(), 0);
 }
 
 } // namespace
