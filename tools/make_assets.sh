@@ -18,6 +18,7 @@ generate() {  # generate ROOT: writes the whole asset tree under ROOT (normally 
     (cd $A && "$PY" windows.py "$root/Tex/Window")
     (cd $A && "$PY" system.py "$root/Tex/System")
     (cd $A && "$PY" party.py "$root/Tex/System")
+    (cd $A && "$PY" battlebar.py "$root/Tex/System")
     (cd $A && "$PY" effects.py "$root/Tex/System")
     (cd $A && "$PY" icons.py "$root/Tex/Icon")
     (cd $A && "$PY" faces.py "$root/Tex/Face")

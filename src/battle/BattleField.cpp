@@ -18,8 +18,12 @@
 #include "game/Paty.h"
 #include "game/ResolvingNode.h"
 #include "game/SlotPicker.h"
+#include "gfx/CharaCache.h"
+#include "gfx/CharaSet.h"
 #include "platform/GameClock.h"
 #include "platform/InputState.h"
+#include "ui/GameWindowManager.h"
+#include "ui/StatusWindow.h"
 
 namespace banneret {
 
@@ -153,6 +157,7 @@ void BattleField::Reset() {
     grid.Clear();
     sides.clear();
     boards.clear();
+    bodies.clear(); // sprites may have changed between battles
     focus = nullptr;
     total = 0;
     steps = 0;
@@ -203,6 +208,8 @@ bool BattleField::Mouse(InputState& input) {
         return true;
     if (!device)
         return false;
+    if (input.kind == InputKind::RightPress && current == 1)
+        ShowStatusAt(glm::vec2(input.pick[0], input.pick[1])); // the land still takes the press (a drag)
     if (land.HandleMouse(*device, input))
         return true;
     if (input.kind == InputKind::LeftPress && current == 1) {
@@ -409,12 +416,24 @@ void BattleField::UnitsWithin(glm::vec2 p, float r, uint32_t sideMask, std::vect
 }
 
 BattleUnit* BattleField::UserUnitNear(glm::vec2 p) const {
+    return UnitNear(p, true);
+}
+
+BaseWindow* BattleField::ShowStatusAt(glm::vec2 p) {
+    BattleUnit* unit = UnitNear(p, false);
+    GameWindowManager* windows = tables.events ? tables.events->Context().windows : nullptr;
+    if (!unit || !windows)
+        return nullptr;
+    return ShowUnitStatus(*windows, Ref<RefCounted>(unit));
+}
+
+BattleUnit* BattleField::UnitNear(glm::vec2 p, bool userOnly) const {
     if (!std::isfinite(p.x) || !std::isfinite(p.y))
         return nullptr;
     BattleUnit* best = nullptr;
     float bestDistance = 0;
     for (const Ref<BattleUnit>& unit : units) {
-        if (!unit->IsUser() || !unit->Alive())
+        if ((userOnly && !unit->IsUser()) || !unit->Alive())
             continue;
         const float d = glm::length(unit->Position() - p);
         // The ground behind a standing figure lies under its body on the screen.
@@ -459,6 +478,22 @@ bool BattleField::ToggleStop() {
 bool BattleField::ToggleSpeed() {
     speed = !speed;
     return speed;
+}
+
+glm::vec2 BattleField::BodyOf(const std::string& sprite) {
+    if (auto it = bodies.find(sprite); it != bodies.end())
+        return it->second;
+    float size = 0, hight = 0;
+    if (const Ref<CharaSet> set = tables.charas && !sprite.empty() ? tables.charas->Get(sprite) : nullptr) {
+        size = set->Size();
+        hight = set->Hight();
+    } else if (!tables.charas) {
+        CharaSet::ReadSize(sprite, size, hight); // without sprites (a simulation) only the sizes
+    }
+    const glm::vec2 body(size > 0 ? size : BattleUnit::DefaultRadius,
+                         hight > 0 ? hight : BattleUnit::DefaultHeight);
+    bodies.emplace(sprite, body);
+    return body;
 }
 
 bool BattleField::SetBoard(const std::string& name, glm::vec3 at) {

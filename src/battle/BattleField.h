@@ -28,6 +28,7 @@
 namespace banneret {
 
 class AttackRegistry;
+class BaseWindow;
 class CharaCache;
 class EventManager;
 class FormationTable;
@@ -122,8 +123,9 @@ public:
     }
     // The land, then its objects.
     Result Render(InputState& input) override;
-    // The move orders, the map editor, a left press on one of the player's units (it takes command),
-    // then the wheel zoom (within minscale .. maxscale).
+    // The move orders, a right press on a unit (its status opens; the press still drags the view),
+    // the map editor, a left press on one of the player's units (it takes command), then the wheel
+    // zoom (within minscale .. maxscale).
     bool Mouse(InputState& input) override;
     // M switches the move-order mode in battle.
     bool KeyDown(int32_t key, bool repeat) override;
@@ -177,11 +179,18 @@ public:
     // The living unit of the player's side nearest to the ground point `p` within its height (or its
     // radius, when larger): what a click there points at. Null when none.
     BattleUnit* UserUnitNear(glm::vec2 p) const;
+    // The same among the living units of every side (userOnly false) or the player's (true).
+    BattleUnit* UnitNear(glm::vec2 p, bool userOnly) const;
+    // Shows the status of the unit a click at the ground point `p` points at, through the windows of
+    // the event side; the window, or null when the click points at no unit or there are no windows.
+    BaseWindow* ShowStatusAt(glm::vec2 p);
     void Select(BattleUnit* unit);
     bool ToggleMoveOrder();
     bool MoveOrder() const { return moveOrders.On(); }
     MoveOrderMode& MoveOrders() { return moveOrders; }
     bool ToggleStop();
+    // The stop hold (one count of the pause counter) is taken.
+    bool StopHeld() const { return stopHeld; }
     bool ToggleSpeed();
     bool Speed() const { return speed; }
     // The pause counter: the field only steps while it is 0.
@@ -219,6 +228,10 @@ public:
         if (device)
             device->Shake(amplitude, ms);
     }
+    // The body of units drawn with the character set `sprite`: its radius and height, the set's
+    // nominal size ("size", "hight"; each read once per battle); a set that cannot be read, or a
+    // value that is not positive, gives the default body.
+    glm::vec2 BodyOf(const std::string& sprite);
     // The largest body radius met (push-out searches reach this far).
     float MaxRadius() const { return maxRadius; }
 
@@ -265,6 +278,7 @@ private:
     bool blackout = false;
     int32_t pause = 0;
     float maxRadius = 1;
+    std::map<std::string, glm::vec2, std::less<>> bodies; // by character set
     int32_t bestCombo = 0;
     BattleReward reward;
     int32_t partyCounter = 0;

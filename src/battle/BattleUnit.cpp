@@ -7,12 +7,15 @@
 #include "battle/BattleParty.h"
 #include "battle/Tactics.h"
 #include "battle/UnitMoverImpl.h"
+#include "battle/UnitPainter.h"
 #include "core/Random.h"
 #include "game/BattleSettings.h"
 #include "game/GameVariables.h"
 #include "game/ItemRegistry.h"
 #include "game/JobRegistry.h"
 #include "game/PasonEditor.h"
+#include "gfx/CharaCache.h"
+#include "gfx/CharaSet.h"
 
 namespace banneret {
 
@@ -48,11 +51,20 @@ void BattleUnit::Refresh(BattleField& field) {
     const float military = led ? lead->abilities.military : abilities.military;
     maxParam = AbilitySet::BattleParameters(person, abilities, field.Settings().soul,
                                             led ? &lead->person : nullptr, military, *t.items);
+    leaderBonus = StatBlock{};
+    if (led) {
+        const StatBlock alone = AbilitySet::BattleParameters(person, abilities, field.Settings().soul,
+                                                             nullptr, military, *t.items);
+        for (size_t i = 0; i < StatBlock::Count; ++i)
+            leaderBonus[i] = maxParam[i] - alone[i];
+    }
     const float len = t.items->ById(ItemKeyId(person.wep)).len;
     weaponLen = len > 0 ? len : 24.0f;
     escapeHp = (party ? party->escape : 0) * maxParam.hp;
     Pason copy = person;
     sprite = PasonEditor(copy, *t.rules).TextureOf();
+    const glm::vec2 body = field.BodyOf(sprite);
+    SetBody(body.x, body.y);
     param = maxParam;
     revivesLeft = abilities.reviveCount;
     rushLeft = abilities.rush;
@@ -77,6 +89,18 @@ void BattleUnit::SetFacing(float halfTurns) {
 void BattleUnit::SetBody(float r, float h) {
     radius = std::max(1.0f, std::isfinite(r) ? r : 1.0f); // a body never shrinks below one unit
     height = std::isfinite(h) && h > 0 ? h : DefaultHeight;
+}
+
+Result BattleUnit::DrawStatusFigure(Canvas& canvas, CharaCache& charas, const Rect& cell) const {
+    const Ref<CharaSet> set = sprite.empty() ? Ref<CharaSet>() : charas.Get(sprite);
+    if (!set)
+        return E_FAIL;
+    const bool played = playedAction > 0;
+    const int32_t action = played ? playedAction : set->PoseAction(static_cast<int32_t>(PoseOf(state)));
+    const CharaFrame& frame =
+        set->GetFrame(action, facing, static_cast<int64_t>(played ? playedTime : stateTime));
+    return CharaSet::DrawFrame(canvas, frame, static_cast<float>((cell.left + cell.right) / 2),
+                               static_cast<float>(cell.bottom), set->PortraitScale(cell, true));
 }
 
 bool BattleUnit::ScreenPoint(float& sx, float& sy) const {

@@ -15,6 +15,7 @@
 #include "game/SkillSet.h"
 #include "game/StatBlock.h"
 #include "ui/Speaker.h"
+#include "ui/StatusSubject.h"
 
 namespace banneret {
 
@@ -35,7 +36,7 @@ enum class UnitState : int32_t {
 // Engagement modes of parties and their units.
 enum class Engagement : int32_t { Free = 0, Route = 1, Kept = 2, Engaged = 3 };
 
-class BattleUnit final : public Speaker {
+class BattleUnit final : public Speaker, public StatusSubject {
 public:
     static constexpr float GaugeFull = 80000.0f;
     static constexpr float HitShowTime = 20000.0f; // ms an hp bar stays after a hit
@@ -64,6 +65,15 @@ public:
     // Speaker
     glm::vec3 FocusPoint() const override { return {pos.x, pos.y, z}; }
     bool ScreenPoint(float& sx, float& sy) const override;
+
+    // StatusSubject
+    const Pason& StatusPerson() const override { return person; }
+    StatBlock StatusCurrent() const override { return param; }
+    StatBlock StatusMax() const override { return maxParam; }
+    StatBlock StatusLeaderBonus() const override { return leaderBonus; }
+    glm::vec3 StatusFocusPoint() const override { return FocusPoint(); }
+    // The pose of its state (or the action an event plays), at its state time, fitted into `cell`.
+    Result DrawStatusFigure(Canvas& canvas, CharaCache& charas, const Rect& cell) const override;
 
     int32_t Id() const { return id; }
     const Pason& Person() const { return person; }
@@ -178,6 +188,7 @@ private:
     AbilitySet abilities;
     StatBlock maxParam;
     StatBlock param;
+    StatBlock leaderBonus; // the part of maxParam its leader gives
     BattleBehaviour behaviour = BattleBehaviour::Normal;
     GridItem grid;
     glm::vec2 pos{0, 0};

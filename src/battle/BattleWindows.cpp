@@ -1,5 +1,6 @@
 #include "battle/BattleWindows.h"
 
+#include "battle/BattleCommandWindow.h"
 #include "battle/PatyHpWindow.h"
 #include "battle/SelectCharactorWindow.h"
 #include "battle/SpecialAttackWindow.h"
@@ -15,6 +16,8 @@ std::vector<WindowTypeScope> RegisterBattleWindows(BattleField& field) {
                         [&field] { return Ref<BaseWindow>(MakeRef<SpecialAttackWindow>(field)); });
     scopes.emplace_back(SelectCharactorWindow::Type,
                         [&field] { return Ref<BaseWindow>(MakeRef<SelectCharactorWindow>(field)); });
+    scopes.emplace_back(BattleCommandWindow::Type,
+                        [&field] { return Ref<BaseWindow>(MakeRef<BattleCommandWindow>(field)); });
     scopes.emplace_back(TimerWindow::Type, [&field] { return Ref<BaseWindow>(MakeRef<TimerWindow>(field)); });
     return scopes;
 }

@@ -9,6 +9,7 @@
 #include "gfx/GraphicsDevice.h"
 #include "ui/GameWindowManager.h"
 #include "ui/RectMath.h"
+#include "ui/StatusWindow.h"
 #include "ui/WindowDef.h"
 
 namespace banneret {
@@ -79,9 +80,8 @@ bool SelectCharactorWindow::OnMouse(WindowManager& manager, InputState& input) {
     if (hidden || input.kind != InputKind::LeftDouble)
         return BaseWindow::OnMouse(manager, input);
     manager.Activate(this);
-    if (unit && unit->IsUser())
-        if (auto* game = dynamic_cast<GameWindowManager*>(&manager))
-            game->OpenWindowByType(StatusType, unit->Name(), true);
+    if (BattleUnit* focus = field.Focus())
+        ShowUnitStatus(manager, Ref<RefCounted>(focus));
     return true;
 }
 

@@ -2,8 +2,8 @@
 // The battle's focus unit ("SelectCharactor"): its sprite, moving as the unit moves, in the plane
 // "image" and its name centred in the plane "name" (font "funcy"). The name renders again when the
 // focus changes; the sprite is drawn over the window every frame. A press turns the camera to the
-// unit; a double click opens the "Status" window of the unit's person (the player's units only: the
-// status window shows persons of the roster). Without a focus unit the window shows its frame alone.
+// unit; a double click shows the unit's status (ShowUnitStatus, as a right click on the unit in the
+// field does). Without a focus unit the window shows its frame alone.
 #include <cstdint>
 #include <string>
 
@@ -18,7 +18,6 @@ class BattleUnit;
 class SelectCharactorWindow final : public BaseWindow {
 public:
     static constexpr const char* Type = "SelectCharactor";
-    static constexpr const char* StatusType = "Status";
 
     explicit SelectCharactorWindow(BattleField& field);
     std::string TypeName() const override { return Type; }

@@ -66,15 +66,32 @@ Result CharaSet::Load(const PlaneSources& sources, CharaActionTable& table, cons
     return LoadDocument(sources, table, root);
 }
 
-Result CharaSet::LoadDocument(const PlaneSources& sources, CharaActionTable& table, const XmlNode& root) {
-    if (root.IsEmpty())
-        return E_POINTER;
+namespace {
+
+void ReadSizeOf(const XmlNode& root, float& size, float& hight) {
     size = root.GetAttrFloat("size");
     hight = root.GetAttrFloat("hight");
     if (!IsFinite(size))
         size = 0;
     if (!IsFinite(hight))
         hight = 0;
+}
+
+} // namespace
+
+bool CharaSet::ReadSize(const std::string& setName, float& size, float& hight) {
+    size = hight = 0;
+    XmlNode root;
+    if (setName.empty() || Failed(root.Load(SetPath(setName))))
+        return false;
+    ReadSizeOf(root, size, hight);
+    return true;
+}
+
+Result CharaSet::LoadDocument(const PlaneSources& sources, CharaActionTable& table, const XmlNode& root) {
+    if (root.IsEmpty())
+        return E_POINTER;
+    ReadSizeOf(root, size, hight);
     if (Result r = planes.LoadDocument(sources, root, false); Failed(r)) {
         Problem(root, "the planes of the set cannot be read");
         return r;

@@ -119,6 +119,10 @@ public:
     const std::string& Name() const { return name; }
     float Size() const { return size; }
     float Hight() const { return hight; }
+    // The nominal size of the set `setName` ("size" and "hight" of its file) without loading its
+    // planes or pictures; false (both 0) when the file cannot be read. Values that are not finite
+    // read as 0.
+    static bool ReadSize(const std::string& setName, float& size, float& hight);
     const PlaneList& Planes() const { return planes; }
     const std::map<int32_t, CharaAction>& Actions() const { return actions; }
     const CharaFrame& DefaultFrame() const { return defaultFrame; }

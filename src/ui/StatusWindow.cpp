@@ -10,7 +10,9 @@
 #include "game/JobDef.h"
 #include "game/PasonDef.h"
 #include "game/SkillRegistry.h"
+#include "gfx/CharaCache.h"
 #include "gfx/FontTable.h"
+#include "gfx/GraphicsDevice.h"
 #include "ui/GameWindowManager.h"
 #include "ui/OpenWindow.h"
 #include "ui/RectMath.h"
@@ -40,6 +42,16 @@ uint32_t SlotKey(const Pason& p, int32_t slot) {
 // --- UnitStatusWindow -------------------------------------------------------------------------------
 
 bool UnitStatusWindow::Command(const WindowArgument& argument) {
+    if (const auto* object = std::get_if<Ref<RefCounted>>(&argument.value)) {
+        const auto* shown = dynamic_cast<const StatusSubject*>(object->Get());
+        if (!shown)
+            return false;
+        unit = *object;
+        subject = shown;
+        personName = shown->StatusPerson().Name();
+        texture.Release();
+        return true;
+    }
     const std::string* text = argument.Text();
     if (!text || locked)
         return false;
@@ -49,11 +61,15 @@ bool UnitStatusWindow::Command(const WindowArgument& argument) {
             return false;
     }
     personName = *text;
+    unit = nullptr;
+    subject = nullptr;
     texture.Release();
     return true;
 }
 
 bool UnitStatusWindow::MatchArgument(const WindowArgument& argument) const {
+    if (const auto* object = std::get_if<Ref<RefCounted>>(&argument.value))
+        return subject && object->Get() == unit.Get();
     const std::string* text = argument.Text();
     return text && !personName.empty() &&
            std::strncmp(text->c_str(), personName.c_str(), Pason::NameSize) == 0;
@@ -65,10 +81,20 @@ bool UnitStatusWindow::InitByType(WindowManager& manager) {
 }
 
 bool UnitStatusWindow::Current(Pason& out) const {
+    if (subject) {
+        out = subject->StatusPerson();
+        return true;
+    }
     return owner && RosterAccess(*owner).Person(personName, out);
 }
 
+StatBlock UnitStatusWindow::MaxParameters(const Pason& person) const {
+    return subject ? subject->StatusMax() : Parameters(person);
+}
+
 StatBlock UnitStatusWindow::Parameters(const Pason& person) const {
+    if (subject)
+        return subject->StatusCurrent();
     const ItemRegistry* items = owner ? owner->Host().items : nullptr;
     if (!items)
         return person.param;
@@ -95,15 +121,26 @@ float UnitStatusWindow::ParameterByName(const StatBlock& block, const std::strin
 }
 
 bool UnitStatusWindow::NeedsRefresh(const WindowManager& manager) const {
-    const GameVariables* vars = manager.Host().variables;
-    if (personName.empty() || !vars || vars->ChangeCount() == shownChangeCount)
-        return false;
+    if (subject) {
+        if (subject->StatusCurrent() == shownCurrent && subject->StatusMax() == shownMax &&
+            subject->StatusPerson().level == shownLevel)
+            return false;
+    } else {
+        const GameVariables* vars = manager.Host().variables;
+        if (personName.empty() || !vars || vars->ChangeCount() == shownChangeCount)
+            return false;
+    }
     const double now = manager.Host().now ? manager.Host().now() : 0.0;
     return now - renderedAt > RefreshInterval;
 }
 
 void UnitStatusWindow::RememberRendering(WindowManager& manager) {
     renderedAt = manager.Host().now ? manager.Host().now() : 0.0;
+    if (subject) {
+        shownCurrent = subject->StatusCurrent();
+        shownMax = subject->StatusMax();
+        shownLevel = subject->StatusPerson().level;
+    }
     if (const GameVariables* vars = manager.Host().variables)
         shownChangeCount = vars->ChangeCount();
 }
@@ -112,12 +149,18 @@ Result UnitStatusWindow::Draw(Canvas& canvas, WindowManager& manager) {
     owner = &manager;
     if (NeedsRefresh(manager))
         texture.Release();
-    return BaseWindow::Draw(canvas, manager);
+    const Result r = BaseWindow::Draw(canvas, manager);
+    CharaCache* charas = manager.Host().charas;
+    if (Failed(r) || hidden || texture.Empty() || !subject || !charas || imageRect.IsEmpty())
+        return r;
+    subject->DrawStatusFigure(canvas, *charas, Moved(imageRect, x, y)); // a unit without a sprite shows none
+    return r;
 }
 
 bool UnitStatusWindow::HandOver(WindowManager& manager, BaseWindow& other) {
     Ref<BaseWindow> keep(&other);
-    if (!other.InitByType(manager) || !other.Command(WindowArgument(personName)))
+    const WindowArgument shown = subject ? WindowArgument(unit) : WindowArgument(personName);
+    if (!other.InitByType(manager) || !other.Command(shown))
         return false;
     float fx = 0, fy = 0;
     CurrentRelativePosition(manager, fx, fy);
@@ -156,7 +199,7 @@ Result MiniStatusWindow::RenderContents(Canvas& canvas, WindowManager& manager) 
     RosterAccess roster(manager);
     FontTable& fonts = manager.Fonts();
     const uint32_t colour = FontTable::DefaultTextColor();
-    if (!imageRect.IsEmpty())
+    if (!imageRect.IsEmpty() && !subject)
         DrawPersonFigure(canvas, manager, person, imageRect, true);
     fonts.DrawText("default", roster.DisplayName(person), Plane(*def, "name"), TextFormat::Center, colour);
     const Rect level = Plane(*def, "Level");
@@ -165,6 +208,7 @@ Result MiniStatusWindow::RenderContents(Canvas& canvas, WindowManager& manager) 
     fonts.DrawText("default", std::to_string(person.level),
                    Moved(Plane(*def, "value"), level.left, level.top), TextFormat::Center, colour);
     const StatBlock now = Parameters(person);
+    const StatBlock most = MaxParameters(person);
     const std::pair<const char*, const char*> rows[2] = {{"HitPoint", "HP"}, {"MagicPoint", "MP"}};
     for (const auto& [plane, label] : rows) {
         const Rect origin = Plane(*def, plane);
@@ -175,7 +219,7 @@ Result MiniStatusWindow::RenderContents(Canvas& canvas, WindowManager& manager) 
         fonts.DrawText("num", "/", part("slash"), TextFormat::Center | TextFormat::VCenter, colour);
         fonts.DrawText("num", Number(ParameterByName(now, plane)), part("now"),
                        TextFormat::Right | TextFormat::VCenter, colour);
-        fonts.DrawText("num", Number(ParameterByName(now, plane)), part("src"), TextFormat::VCenter, colour);
+        fonts.DrawText("num", Number(ParameterByName(most, plane)), part("src"), TextFormat::VCenter, colour);
     }
     return S_OK;
 }
@@ -224,7 +268,8 @@ void StatusWindow::DrawParameterRow(Canvas&, WindowManager& manager, const Windo
                    TextFormat::Right | TextFormat::VCenter, colour);
     fonts.DrawText("num", Number(ParameterByName(person.param, name)), part("src"), TextFormat::VCenter,
                    colour);
-    fonts.DrawText("min_num", "0", part("leader"), TextFormat::VCenter, colour);
+    const float leader = subject ? ParameterByName(subject->StatusLeaderBonus(), name) : 0.0f;
+    fonts.DrawText("min_num", Number(leader), part("leader"), TextFormat::VCenter, colour);
 }
 
 Result StatusWindow::RenderContents(Canvas& canvas, WindowManager& manager) {
@@ -238,7 +283,7 @@ Result StatusWindow::RenderContents(Canvas& canvas, WindowManager& manager) {
     FontTable& fonts = manager.Fonts();
     const uint32_t colour = FontTable::DefaultTextColor();
     ReadLayout(*def);
-    if (!imageRect.IsEmpty())
+    if (!imageRect.IsEmpty() && !subject)
         DrawPersonFigure(canvas, manager, person, imageRect, true);
     fonts.DrawDefault(roster.DisplayName(person).c_str(), nameRect, TextFormat::Center, colour);
     const JobDef* job = roster.Job(person);
@@ -370,6 +415,11 @@ bool StatusWindow::OnLeftPress(int32_t localX, int32_t localY) {
         const PasonDef* def = RosterAccess(*owner).Def(person);
         if (def && !def->news.empty())
             OpenWindow(*owner, "News", WindowArgument(def->news));
+    } else if (subject && !locked && Inside(imageRect, localX, localY)) {
+        if (GraphicsDevice* camera = owner->Host().camera) {
+            const glm::vec3 at = subject->StatusFocusPoint();
+            camera->SetTarget(at.x, at.y, at.z);
+        }
     }
     return true;
 }
@@ -382,6 +432,18 @@ bool StatusWindow::OnMouse(WindowManager& manager, InputState& input) {
         return true;
     }
     return UnitStatusWindow::OnMouse(manager, input);
+}
+
+BaseWindow* ShowUnitStatus(WindowManager& manager, const Ref<RefCounted>& unit) {
+    if (!dynamic_cast<const StatusSubject*>(unit.Get()))
+        return nullptr;
+    const WindowArgument argument(unit);
+    for (const char* type : {StatusWindow::Type, MiniStatusWindow::Type})
+        if (BaseWindow* open = manager.FindWindow(type, argument); open && manager.IsOpen(open)) {
+            manager.Activate(open);
+            return open;
+        }
+    return OpenWindow(manager, StatusWindow::Type, argument);
 }
 
 } // namespace banneret

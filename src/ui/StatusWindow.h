@@ -2,7 +2,10 @@
 // The person status windows: "MiniStatus" (portrait, name, level, hit and magic points) and "Status"
 // (portrait, name, job, level, six parameters with their parts, equipment, skills with icons and the
 // mark of the person's news article). Outside battle they show an owned person, named by a text
-// argument; they render again when the roster changes (at most every 500 ms). The wheel swaps one
+// argument; they render again when the roster changes (at most every 500 ms). In battle they show a
+// unit, given as a counted argument that is a StatusSubject: its parameters now, at most and from its
+// leader, its figure moving as the unit does; they render again when its values change (at most
+// every 500 ms). The wheel swaps one
 // for the other at the same place on the screen: backward over the small window opens the full one,
 // forward over the full window the small one. Hovering the parts of the full window shows their help;
 // a click on the name or the news mark opens the person's article.
@@ -18,6 +21,7 @@
 #include "game/Pason.h"
 #include "game/StatBlock.h"
 #include "ui/BaseWindow.h"
+#include "ui/StatusSubject.h"
 
 namespace banneret {
 
@@ -27,12 +31,14 @@ class UnitStatusWindow : public BaseWindow {
 public:
     static constexpr double RefreshInterval = 500.0;
 
-    // A text names the person shown (unless `locked`); whether it was taken.
+    // A text names the person shown (unless `locked`); a unit (a StatusSubject) is shown itself.
+    // Whether it was taken.
     bool Command(const WindowArgument& argument) override;
-    // A text equal to the person's name (compared over 16 bytes).
+    // The unit shown, or a text equal to the person's name (compared over 16 bytes).
     bool MatchArgument(const WindowArgument& argument) const override;
     bool InitByType(WindowManager& manager) override;
-    // Renders again when the roster changed and 500 ms have passed since the last rendering.
+    // Renders again when the roster (or the unit's values) changed and 500 ms have passed since the
+    // last rendering; a unit's figure is drawn over the window every frame.
     Result Draw(Canvas& canvas, WindowManager& manager) override;
     // Gives the person to `other`; when it takes it, `other` opens at this window's relative place
     // and this window closes. Whether `other` took over.
@@ -41,8 +47,12 @@ public:
 
     // The shown person now (false when the roster no longer holds it).
     bool Current(Pason& out) const;
-    // The parameters with the equipment worn, and the person's own.
+    // The parameters now: the unit's, or the person's with the equipment worn.
     StatBlock Parameters(const Pason& person) const;
+    // The highest parameters: the unit's, or the same as Parameters for a person.
+    StatBlock MaxParameters(const Pason& person) const;
+    // The unit shown, or null while a roster person is.
+    const StatusSubject* Subject() const { return subject; }
     static float ParameterByName(const StatBlock& block, const std::string& name);
 
     const std::string& PersonName() const { return personName; }
@@ -56,10 +66,19 @@ protected:
 
     WindowManager* owner = nullptr;
     std::string personName;
+    Ref<RefCounted> unit; // keeps `subject` alive
+    const StatusSubject* subject = nullptr;
     Rect imageRect;
     double renderedAt = -1e9;
     uint32_t shownChangeCount = 0;
+    StatBlock shownCurrent, shownMax; // the unit's values at the last rendering
+    int32_t shownLevel = 0;
 };
+
+// Shows a unit's status: an open "Status" window that shows it comes to the front, else such a
+// "MiniStatus" window; with neither a new "Status" window opens for it. The window, or null when the
+// object is not a StatusSubject or no window could be made.
+BaseWindow* ShowUnitStatus(WindowManager& manager, const Ref<RefCounted>& unit);
 
 class MiniStatusWindow : public UnitStatusWindow {
 public:

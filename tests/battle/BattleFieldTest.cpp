@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "BattleFixture.h"
+#include "TestPaths.h"
 #include "core/JsonWriter.h"
 
 namespace banneret::test {
@@ -199,6 +200,36 @@ TEST_F(BattleFieldTest, TwoArmiesFightUntilOneSideIsLeft) {
     json.EndObject();
     EXPECT_TRUE(json.Complete());
     EXPECT_NE(json.Str().find("\"units\": ["), std::string::npos);
+}
+
+TEST_F(BattleFieldTest, AUnitsBodyIsTheNominalSizeOfItsCharacterSet) {
+    ScratchDir dir;
+    const auto set = [&](const std::string& name, const std::string& attributes) {
+        dir.Write("Tex/Chara/" + name + ".xml", "<Chara " + attributes + "/>");
+    };
+    set("Squire", R"(size="24" hight="44")");
+    set("Giant", R"(size="36" hight="56")");
+    set("Flat", R"(size="0" hight="30")");
+    set("Odd", R"(size="-4" hight="x")");
+    const ScopedGameRoot root(dir.Path());
+    struct Case {
+        const char* sprite;
+        glm::vec2 body;
+    } cases[] = {
+        {"Squire", {24, 44}},
+        {"Giant", {36, 56}},
+        {"Flat", {BattleUnit::DefaultRadius, 30}},
+        {"Odd", {BattleUnit::DefaultRadius, BattleUnit::DefaultHeight}},
+        {"Missing", {BattleUnit::DefaultRadius, BattleUnit::DefaultHeight}},
+        {"", {BattleUnit::DefaultRadius, BattleUnit::DefaultHeight}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(field.BodyOf(c.sprite), c.body) << c.sprite;
+    // Read once per battle: an edited set counts from the next battle on.
+    set("Squire", R"(size="30" hight="50")");
+    EXPECT_EQ(field.BodyOf("Squire"), glm::vec2(24, 44));
+    field.Reset();
+    EXPECT_EQ(field.BodyOf("Squire"), glm::vec2(30, 50));
 }
 
 } // namespace

@@ -3,17 +3,21 @@
 // countdown bar on the battle clock.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <limits>
 
 #include "AttackFixture.h"
+#include "battle/BattleCommandWindow.h"
 #include "battle/PatyHpWindow.h"
 #include "battle/SelectCharactorWindow.h"
 #include "battle/SpecialAttackWindow.h"
 #include "battle/TimerWindow.h"
 #include "battle/UnitPainter.h"
+#include "event/EventManager.h"
 #include "gfx/GraphicsDevice.h"
 #include "ui/GameWindowManager.h"
+#include "ui/StatusWindow.h"
 
 namespace banneret {
 namespace {
@@ -51,6 +55,13 @@ constexpr const char* Definitions = R"(<W>
     <Plane name="name" x="44" y="20" w="140" h="32"/>
   </Window>
   <Window name="SelectCharactor" x="0" y="0" w="120" h="120"/>
+  <Window name="BattleCommand" x="0" y="100" w="160" h="60">
+    <Plane name="move" up="m_up" down="m_down" x="4" y="20" w="48" h="36"/>
+    <Plane name="stop" up="s_up" down="s_down" x="56" y="20" w="48" h="36"/>
+    <Plane name="speed" up="f_up" down="f_down" x="108" y="20" w="48" h="36"/>
+  </Window>
+  <Window name="Status" x="0" y="0" w="200" h="200"/>
+  <Window name="MiniStatus" x="0" y="0" w="100" h="60"/>
   <Window name="Timer" x="50" y="0" w="100" h="30">
     <Plane name="time" x="10" y="16" w="80" h="8"/>
   </Window>
@@ -62,7 +73,7 @@ protected:
         AttackGame::SetUp();
         XmlNode root;
         ASSERT_EQ(root.LoadText(Definitions), S_OK);
-        ASSERT_EQ(WindowDef::ReadAll(root, windows.Definitions()), 4);
+        ASSERT_EQ(WindowDef::ReadAll(root, windows.Definitions()), 7);
         planes.Put("p_hp", 0, 0, 4, 40);
         planes.Put("p_ehp", 4, 0, 4, 40);
         planes.Put("p_mp", 8, 0, 4, 40);
@@ -351,6 +362,159 @@ TEST_F(BattleWindows, AHitUnitCarriesABarInItsSideColourUntilItFalls) {
     EXPECT_FLOAT_EQ(UnitPainter::BarFraction(ann), 1.0f) << "never longer than the frame";
     foe.TakeHit(field, foe.Max().hp * 10, 0, {0, 1});
     EXPECT_EQ(UnitPainter::BarFill(foe), nullptr) << "the fallen show none";
+}
+
+TEST_F(BattleWindows, TheCommandBarSwitchesWhatItShowsAndTakesEveryPress) {
+    BattleParty& party = Party("user", {Make("Ann", "Fighter", 1, 1), Make("Bert", "Fighter", 1, 1)});
+    Party("enemy", {Make("Cid", "Fighter", 1, 1)});
+    field.Enter(1);
+    field.Select(party.Members()[1].Get());
+    Ref<BattleCommandWindow> bar = MakeRef<BattleCommandWindow>(field);
+    ASSERT_TRUE(bar->InitByType(windows));
+    EXPECT_EQ(bar->ButtonOf(BattleCommandWindow::Stop).down, "s_down");
+    const auto states = [&] {
+        return std::array<bool, 3>{field.MoveOrder(), field.StopHeld(), field.Speed()};
+    };
+    struct Press {
+        int32_t x, y;
+        int32_t button; // -1: the frame
+    } presses[] = {
+        {4, 20, BattleCommandWindow::Move},
+        {51, 55, BattleCommandWindow::Move},
+        {60, 30, BattleCommandWindow::Stop},
+        {103, 30, BattleCommandWindow::Stop},
+        {150, 50, BattleCommandWindow::Speed},
+        {120, 21, BattleCommandWindow::Speed},
+        {54, 30, -1},
+        {2, 2, -1},
+        {4, 56, -1},
+    };
+    for (const Press& p : presses) {
+        sounds.clear();
+        const std::array<bool, 3> before = states();
+        EXPECT_EQ(bar->ButtonAt(p.x, p.y), p.button) << p.x << "," << p.y;
+        EXPECT_TRUE(bar->OnLeftPress(p.x, p.y)) << "every press is taken";
+        const std::array<bool, 3> after = states();
+        for (int32_t i = 0; i < 3; ++i) {
+            EXPECT_EQ(after[i], i == p.button ? !before[i] : before[i])
+                << p.x << "," << p.y << " state " << i;
+            EXPECT_EQ(bar->IsOn(i), after[i]);
+        }
+        EXPECT_EQ(sounds, p.button < 0 ? std::vector<std::string>{} : std::vector<std::string>{"click"});
+        EXPECT_EQ(bar->GetHotRect(windows, p.x, p.y), p.button < 0 ? Rect{} : bar->ButtonOf(p.button).rect);
+    }
+
+    // Move orders go to the focus unit's leader; the key M and the bar switch the one mode.
+    ASSERT_TRUE(bar->OnLeftPress(10, 30));
+    EXPECT_TRUE(bar->IsOn(BattleCommandWindow::Move));
+    EXPECT_EQ(field.MoveOrders().Ordered(), party.Members()[0].Get());
+    EXPECT_EQ(field.PauseCount(), 1) << "the orders hold the battle";
+    EXPECT_TRUE(field.KeyDown('M', false));
+    EXPECT_FALSE(bar->IsOn(BattleCommandWindow::Move));
+    EXPECT_EQ(field.PauseCount(), 0);
+    EXPECT_TRUE(field.KeyDown('M', false));
+    EXPECT_TRUE(bar->IsOn(BattleCommandWindow::Move));
+    ASSERT_TRUE(bar->OnLeftPress(10, 30));
+    EXPECT_FALSE(field.MoveOrder());
+
+    // Without a focus unit the move button stays off (and still clicks); the stop hold goes with the
+    // battle.
+    field.Select(nullptr);
+    ASSERT_TRUE(bar->OnLeftPress(10, 30));
+    EXPECT_FALSE(bar->IsOn(BattleCommandWindow::Move));
+    ASSERT_TRUE(bar->OnLeftPress(60, 30));
+    EXPECT_TRUE(bar->IsOn(BattleCommandWindow::Stop));
+    field.Leave();
+    EXPECT_FALSE(bar->IsOn(BattleCommandWindow::Stop));
+    EXPECT_EQ(field.PauseCount(), 0);
+}
+
+TEST_F(BattleWindows, ARightClickOnAUnitAndADoubleClickOnTheFocusShowOneStatusPerUnit) {
+    EventManager events;
+    EventContext context;
+    context.windows = &windows;
+    events.SetContext(context);
+    BattleTables tables = field.Tables();
+    tables.events = &events;
+    field.Connect(tables);
+    Pason strong = Make("Ann", "Fighter", 1, 1);
+    strong.param.atc = 300;
+    BattleParty& party = Party("user", {strong, Make("Bert", "Fighter", 1, 1)});
+    BattleUnit& ann = *party.Members()[0];
+    BattleUnit& bert = *party.Members()[1];
+    BattleUnit& foe = *Party("enemy", {Make("Cid", "Caster", 1, 1)}).Members()[0];
+    BattleUnit& fallen = *Party("enemy", {Make("Bert", "Fighter", 1, 1)}).Members()[0];
+    bert.SetPosition(field, ann.Position() + glm::vec2(200, 0));
+    fallen.SetPosition(field, foe.Position() + glm::vec2(200, 0));
+    fallen.TakeHit(field, 1e6f, 0, glm::vec2(1, 0));
+    const auto statusOf = [&](const BattleUnit& unit) {
+        return windows.FindWindow(StatusWindow::Type,
+                                  WindowArgument(Ref<RefCounted>(const_cast<BattleUnit*>(&unit))));
+    };
+
+    struct Click {
+        glm::vec2 at;
+        BattleUnit* want;
+    } clicks[] = {
+        {ann.Position(), &ann},
+        {foe.Position() + glm::vec2(0, -foe.Height() * 0.5f), &foe}, // an enemy too, at its body
+        {fallen.Position(), nullptr},
+        {ann.Position() + glm::vec2(-150, 0), nullptr}, // the ground
+        {glm::vec2(std::numeric_limits<float>::quiet_NaN(), 0), nullptr},
+    };
+    for (const Click& c : clicks) {
+        const size_t before = windows.Windows().size();
+        BaseWindow* shown = field.ShowStatusAt(c.at);
+        if (!c.want) {
+            EXPECT_EQ(shown, nullptr) << c.at.x << "," << c.at.y;
+            EXPECT_EQ(windows.Windows().size(), before) << "nothing opens";
+            continue;
+        }
+        auto* status = dynamic_cast<StatusWindow*>(shown);
+        ASSERT_NE(status, nullptr);
+        EXPECT_EQ(status->Subject(), static_cast<const StatusSubject*>(c.want));
+        EXPECT_EQ(status->PersonName(), c.want->Name());
+        EXPECT_EQ(windows.Windows().size(), before + 1);
+        EXPECT_EQ(field.ShowStatusAt(c.at), shown) << "the open window comes forward";
+        EXPECT_EQ(windows.Windows().size(), before + 1);
+        EXPECT_EQ(windows.Windows().front().Get(), shown);
+    }
+
+    // The window shows the unit's values now and at most, and what its leader adds.
+    auto* status = dynamic_cast<StatusWindow*>(statusOf(ann));
+    ASSERT_NE(status, nullptr);
+    ann.CurrentForTest().hp = 3;
+    Pason shownPerson;
+    ASSERT_TRUE(status->Current(shownPerson));
+    EXPECT_EQ(shownPerson.level, ann.Person().level);
+    EXPECT_EQ(status->Parameters(shownPerson).hp, 3);
+    EXPECT_EQ(status->MaxParameters(shownPerson).hp, ann.Max().hp);
+    EXPECT_EQ(ann.StatusLeaderBonus(), StatBlock{}) << "a leader leads itself";
+    BattleUnit& alone = *Party("user", {Make("Bert", "Fighter", 1, 1)}).Members()[0];
+    EXPECT_GT(bert.StatusLeaderBonus().atc, 0) << "a strong leader lifts a weak member";
+    for (size_t i = 0; i < StatBlock::Count; ++i)
+        EXPECT_FLOAT_EQ(bert.Max()[i] - bert.StatusLeaderBonus()[i], alone.Max()[i]) << StatBlock::Names[i];
+
+    // The small window is the one that shows the unit after the wheel swap; the focus window's double
+    // click goes the same way.
+    Ref<MiniStatusWindow> small = MakeRef<MiniStatusWindow>();
+    ASSERT_TRUE(status->HandOver(windows, *small));
+    windows.ProcessRemovals();
+    EXPECT_EQ(statusOf(ann), nullptr);
+    EXPECT_TRUE(small->MatchArgument(WindowArgument(Ref<RefCounted>(&ann))));
+    EXPECT_FALSE(small->MatchArgument(WindowArgument(Ref<RefCounted>(&bert))));
+    EXPECT_EQ(field.ShowStatusAt(ann.Position()), small.Get());
+    Ref<SelectCharactorWindow> select = MakeRef<SelectCharactorWindow>(field);
+    ASSERT_TRUE(select->InitByType(windows));
+    windows.AddWindow(select.Get());
+    field.Select(&bert);
+    InputState doubleClick;
+    doubleClick.kind = InputKind::LeftDouble;
+    const size_t before = windows.Windows().size();
+    select->OnMouse(windows, doubleClick);
+    select->OnMouse(windows, doubleClick);
+    ASSERT_NE(statusOf(bert), nullptr);
+    EXPECT_EQ(windows.Windows().size(), before + 1) << "one window per unit";
 }
 
 } // namespace
