@@ -69,7 +69,7 @@ TEST(ShippedGame, ItemsSkillsJobsAndFormationsFitTogether) {
     vars.Roster().ReadSettings(section);
     PasonRules rules{pasons, jobs, battle, &vars, &items};
     shop.SetForSale({1, 2, 10, 20, 30, 40, 60, 61, 63, 64}, items);
-    const std::set<std::string> creatures = {"Wolf", "Skeleton", "Wraith", "Golem"};
+    const std::set<std::string> creatures = {"Wolf", "Skeleton", "Wraith", "Golem", "Drake"};
     for (const auto& [name, job] : jobs.All()) {
         for (const SkillGrant& grant : job.skills)
             EXPECT_NE(skills.ByName(grant.name), nullptr) << name << " " << grant.name;
