@@ -973,6 +973,15 @@ KindProfile ProfileOf(const AttackDef& def) {
     return p;
 }
 
+Ref<AttackObject> CreateGrowingObject(const AttackMaker& maker, float range) {
+    KindProfile p;
+    if (maker.Def() || !BuiltInProfile(maker.Name(), p))
+        return nullptr;
+    if (range > 0 && std::isfinite(range))
+        p.range = range;
+    return Make(maker, p);
+}
+
 Ref<AttackObject> CreateKindObject(const AttackMaker& maker) {
     if (const AttackDef* def = maker.Def())
         return Make(maker, ProfileOf(*def));

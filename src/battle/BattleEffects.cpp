@@ -68,9 +68,12 @@ void BattleEffects::StartDeath(BattleUnit& unit, float selfbomb) {
     glows.push_back(puff);
     if (!(selfbomb > 0) || !std::isfinite(selfbomb))
         return;
-    // The unit bursts: a blast grows where it fell and strikes the other sides around it.
-    Ref<AttackObject> blast = CreateAttackObject(blastMaker);
+    // The unit bursts: a blast grows where it fell, up to the skill's range, and strikes the other
+    // sides around it.
     const SkillLevelValue& bomb = unit.Abilities().selfbomb;
+    Ref<AttackObject> blast = CreateGrowingObject(blastMaker, bomb.range);
+    if (!blast)
+        return;
     blast->SetAction({selfbomb, bomb.range, std::max(1, bomb.count)});
     if (blast->Launch(unit, ChestOf(unit), ChestOf(unit)))
         flights.Add(blast);
