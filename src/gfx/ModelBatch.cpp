@@ -42,19 +42,27 @@ PolyVertex Moved(const PolyVertex& v, const Matrix& world) {
     return {p.x, p.y, p.z, n.x, n.y, n.z, v.u, v.v};
 }
 
-ModelBatch::List& ListIn(std::vector<ModelBatch::List>& lists, const ModelBatch::Key& key) {
+constexpr size_t MaxListVertices = 65536; // 16-bit indices
+
+bool HasRoom(const ModelBatch::List& l, size_t vertices) {
+    return l.vertices.size() + vertices <= MaxListVertices;
+}
+
+ModelBatch::List& ListIn(std::vector<ModelBatch::List>& lists, const ModelBatch::Key& key, size_t vertices) {
     for (ModelBatch::List& l : lists)
-        if (l.key == key)
+        if (l.key == key && HasRoom(l, vertices))
             return l;
-    lists.push_back({key, {}});
+    lists.push_back({key, {}, {}});
     return lists.back();
 }
 
 } // namespace
 
 void ModelBatch::Unroll(const PolyModel& model, const Matrix& world, Cache& out) {
-    for (List& l : out.lists)
+    for (List& l : out.lists) {
         l.vertices.clear();
+        l.indices.clear();
+    }
     out.filled = true;
     for (const PolyPart& part : model.Parts()) {
         const uint32_t primitives = part.PrimitiveCount();
@@ -67,9 +75,14 @@ void ModelBatch::Unroll(const PolyModel& model, const Matrix& world, Cache& out)
             key.material = model.GetMaterial();
         key.smooth = part.smooth;
         key.lines = part.kind == PolyPart::Wire;
-        std::vector<PolyVertex>& v = ListIn(out.lists, key).vertices;
         const std::vector<PolyVertex>& in = part.vertices;
-        auto put = [&](size_t i) { v.push_back(Moved(in[i], world)); };
+        if (in.size() > MaxListVertices)
+            continue;
+        List& list = ListIn(out.lists, key, in.size());
+        const size_t base = list.vertices.size();
+        for (const PolyVertex& p : in)
+            list.vertices.push_back(Moved(p, world));
+        auto put = [&](size_t i) { list.indices.push_back(static_cast<uint16_t>(base + i)); };
         switch (part.kind) {
         case PolyPart::Fan:
             for (size_t i = 2; i < in.size(); ++i) {
@@ -104,24 +117,27 @@ void ModelBatch::Unroll(const PolyModel& model, const Matrix& world, Cache& out)
             break;
         }
     }
-    std::erase_if(out.lists, [](const List& l) { return l.vertices.empty(); });
+    std::erase_if(out.lists, [](const List& l) { return l.indices.empty(); });
 }
 
 void ModelBatch::Clear() {
-    for (size_t i = 0; i < used; ++i)
+    for (size_t i = 0; i < used; ++i) {
         lists[i].vertices.clear();
+        lists[i].indices.clear();
+    }
     used = 0;
 }
 
-ModelBatch::List& ModelBatch::ListFor(const Key& key) {
+ModelBatch::List& ModelBatch::ListFor(const Key& key, size_t vertices) {
     for (size_t i = 0; i < used; ++i)
-        if (lists[i].key == key)
+        if (lists[i].key == key && HasRoom(lists[i], vertices))
             return lists[i];
     if (used == lists.size())
         lists.push_back({});
     List& l = lists[used++];
     l.key = key;
     l.vertices.clear();
+    l.indices.clear();
     return l;
 }
 
@@ -132,8 +148,11 @@ void ModelBatch::Add(const PolyModel& model, const Matrix& world) {
 
 void ModelBatch::Add(const Cache& cache) {
     for (const List& l : cache.lists) {
-        std::vector<PolyVertex>& v = ListFor(l.key).vertices;
-        v.insert(v.end(), l.vertices.begin(), l.vertices.end());
+        List& to = ListFor(l.key, l.vertices.size());
+        const auto base = static_cast<uint16_t>(to.vertices.size());
+        to.vertices.insert(to.vertices.end(), l.vertices.begin(), l.vertices.end());
+        for (uint16_t i : l.indices)
+            to.indices.push_back(static_cast<uint16_t>(base + i));
     }
 }
 
@@ -156,16 +175,17 @@ Result ModelBatch::Draw(RenderDevice& device) const {
     Result result = S_OK;
     for (size_t i = 0; i < used; ++i) {
         const List& l = lists[i];
-        if (l.vertices.empty())
+        if (l.indices.empty())
             continue;
         device.SetTexture(l.key.texture);
         device.SetMaterial(l.key.hasMaterial ? l.key.material : keepMaterial);
         device.SetRenderState(RenderState::ShadeMode, l.key.smooth ? ShadeMode::Gouraud : ShadeMode::Flat);
         device.SetVertexFormat(PolyModel::Fvf);
-        const auto count = static_cast<uint32_t>(l.vertices.size() / (l.key.lines ? 2 : 3));
+        const auto count = static_cast<uint32_t>(l.indices.size() / (l.key.lines ? 2 : 3));
         const Result r =
-            device.DrawPrimitiveUP(l.key.lines ? PrimitiveType::LineList : PrimitiveType::TriangleList, count,
-                                   l.vertices.data(), sizeof(PolyVertex));
+            device.DrawIndexedPrimitiveUP(l.key.lines ? PrimitiveType::LineList : PrimitiveType::TriangleList,
+                                          static_cast<uint32_t>(l.vertices.size()), count, l.indices.data(),
+                                          l.vertices.data(), sizeof(PolyVertex));
         if (Failed(r))
             result = r;
     }

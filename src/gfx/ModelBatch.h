@@ -1,9 +1,9 @@
 #pragma once
-// Many placed poly models drawn with few draws. Each model's parts are unrolled into plain triangle
-// (or line) lists, moved into world space by the model's world matrix on the CPU, and appended to one
-// list per texture, material and shading; Draw then sends one draw a list with the identity world
-// transform. Triangles keep the vertex order of the model's own primitives, so flat shading takes the
-// same vertex's normal as a draw of the model itself.
+// Many placed poly models drawn with few draws. Each model's parts are moved into world space by the
+// model's world matrix on the CPU and appended, as indexed triangle (or line) lists, to one list per
+// texture, material and shading (a list holds at most 65536 vertices; more start another); Draw then
+// sends one draw a list with the identity world transform. Triangles keep the vertex order of the
+// model's own primitives, so flat shading takes the same vertex's normal as a draw of the model itself.
 //
 // Models that stay where they are (terrain objects) unroll once into a ModelBatch::Cache and are
 // appended from it every frame; moving models (attack effects) are unrolled as they are added.
@@ -47,7 +47,8 @@ public:
     };
     struct List {
         Key key;
-        std::vector<PolyVertex> vertices; // three a triangle, or two a line
+        std::vector<PolyVertex> vertices;
+        std::vector<uint16_t> indices; // three a triangle, or two a line
     };
     // The unrolled parts of one placed model, in world space.
     struct Cache {
@@ -71,7 +72,8 @@ public:
     size_t VertexCount() const;
 
 private:
-    List& ListFor(const Key& key);
+    // A list of `key` with room for `vertices` more.
+    List& ListFor(const Key& key, size_t vertices);
 
     std::vector<List> lists; // the first `used` hold this frame's vertices; the rest keep capacity
     size_t used = 0;

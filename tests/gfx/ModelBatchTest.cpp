@@ -53,7 +53,10 @@ TEST(ModelBatchTest, PartsUnrollIntoListsInTheOrderTheirPrimitivesDrawThem) {
             cache);
         ASSERT_EQ(cache.lists.size(), 1u) << c.part;
         EXPECT_EQ(cache.lists[0].key.lines, c.lines);
-        const std::vector<PolyVertex>& got = cache.lists[0].vertices;
+        EXPECT_EQ(cache.lists[0].vertices.size(), 5u) << "each vertex once";
+        std::vector<PolyVertex> got;
+        for (uint16_t i : cache.lists[0].indices)
+            got.push_back(cache.lists[0].vertices.at(i));
         ASSERT_EQ(got.size(), c.order.size()) << c.part;
         for (size_t i = 0; i < got.size(); ++i) {
             const int n = c.order[i];
@@ -97,7 +100,21 @@ TEST(ModelBatchTest, ModelsShareAListWhenTheyDrawAlikeAndAScaledModelKeepsUnitNo
     EXPECT_EQ(batch.ListCount(), 0u);
     EXPECT_EQ(batch.VertexCount(), 0u);
     batch.Add(cache);
-    EXPECT_EQ(batch.VertexCount(), 3u) << "a cleared batch starts again from nothing";
+    batch.Add(cache);
+    EXPECT_EQ(batch.VertexCount(), 6u) << "a cleared batch starts again from nothing";
+    EXPECT_EQ(batch.ListCount(), 1u);
+
+    // A list addresses at most 65536 vertices: a third fan of 30000 starts another list.
+    std::string big = "<Poly type=\"fan\">";
+    for (int i = 0; i < 30000; ++i)
+        big += "<V x=\"" + std::to_string(std::cos(i * 0.001)) + "\" y=\"" +
+               std::to_string(std::sin(i * 0.001)) + "\" z=\"0\"/>";
+    Ref<PolyModel> wide = FromText(big + "</Poly>");
+    batch.Clear();
+    for (int i = 0; i < 3; ++i)
+        batch.Add(*wide, MatrixIdentity());
+    EXPECT_EQ(batch.ListCount(), 2u);
+    EXPECT_EQ(batch.VertexCount(), 90000u);
 }
 
 TEST(ModelBatchTest, TheViewVolumeKeepsSpheresThatReachIntoTheView) {
