@@ -1,9 +1,10 @@
 // One frame of a battle with its attack effects on a hidden 800 x 600 window (the software renderer
 // here): the Millbrook land, 200 units drawn from their sprites, and the effect layer with the arrows,
 // homing stars, fire bolts and floating numbers of two engaged armies in which three units of four
-// shoot. Every unit keeps one hit point and never falls, so the fight goes on; one battle step runs
-// (untimed) between frames, so the effects keep moving. The frame waits until the device is done.
-// BM_BattleStepEffects is the step of 1000 such units with the effect layer, without a window.
+// shoot. The attacks are drawn as their poly models, or (second argument 0) all as pictures. Every unit keeps
+// one hit point and never falls, so the fight goes on; one battle step runs (untimed) between frames, so the
+// effects keep moving. The frame waits until the device is done. BM_BattleStepEffects is the step of 1000
+// such units with the effect layer, without a window.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -153,7 +154,8 @@ void BM_BattleFrameEffects(benchmark::State& state) {
         state.SkipWithError("no device or no shipped game");
         return;
     }
-    scene.Frame(); // textures and sprites in
+    static_cast<BattleEffects&>(scene.field->Effects()).SetModels(state.range(1) ? &scene.models : nullptr);
+    scene.Frame(); // textures, models and sprites in
     int64_t objects = 0, numbers = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -172,8 +174,15 @@ void BM_BattleFrameEffects(benchmark::State& state) {
         scene.device.SaveScreenshot(shot);
     }
 }
-// 0: the whole frame (land, units, effects); 1: the clear and the effect layer alone.
-BENCHMARK(BM_BattleFrameEffects)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+// First argument 0: the whole frame (land, units, effects); 1: the clear and the effect layer alone.
+// Second argument 1: attacks drawn as models; 0: as pictures.
+BENCHMARK(BM_BattleFrameEffects)
+    ->Args({0, 1})
+    ->Args({1, 1})
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(3.0);
 
 void BM_BattleStepEffects(benchmark::State& state) {
     BattleField field;

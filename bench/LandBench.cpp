@@ -2,6 +2,7 @@
 // terrain objects, each frame waited for. Cases: 0 the game's largest land (the world) with 300
 // trees, rocks and cottages on it; 1 a 128 x 128 land of nine land types on rolling hills with the
 // same objects; 2 the clear and the wait alone; 3 and 4 the grounds of 0 and 1 without objects.
+// "objects" counts the objects in view (the others are not drawn).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -115,8 +116,10 @@ void BM_Land(benchmark::State& state) {
     scene.Frame(land, objects); // buffers and textures made
     for (auto _ : state)
         scene.Frame(land, objects);
-    if (land)
+    if (land) {
         state.counters["triangles"] = land->TriangleCount();
+        state.counters["objects"] = static_cast<double>(land->ObjectsDrawn());
+    }
     if (const char* shot = std::getenv("BENCH_LAND_SHOT")) {
         scene.Frame(land, objects);
         scene.device.SaveScreenshot(shot + std::to_string(state.range(0)) + ".png");

@@ -120,7 +120,7 @@ void GameApp::ConnectEvents() {
     battleTables.attacks = &database.Attacks();
     battleTables.systemPlanes = &database.SystemPlanes();
     subsystems.battle.Connect(battleTables);
-    subsystems.InstallBattleParts(&database.SystemPlanes());
+    subsystems.InstallBattleParts(&database.SystemPlanes(), &database.Models());
     InstallUnitLogic(subsystems.battle, database.LogicFiles());
 
     WindowHost host;

@@ -40,10 +40,10 @@ std::vector<const GameMode*> Subsystems::Modes() const {
     return {&menus, &world, &battle};
 }
 
-void Subsystems::InstallBattleParts(const PlaneList* planes) {
+void Subsystems::InstallBattleParts(const PlaneList* planes, PolyModelCache* models) {
     BattleSeams seams = battle.Seams();
     seams.mover = [] { return std::make_unique<UnitMoverImpl>(); };
-    seams.effects = [planes] { return std::make_unique<BattleEffects>(planes); };
+    seams.effects = [planes, models] { return std::make_unique<BattleEffects>(planes, models); };
     battle.SetSeams(std::move(seams));
     InstallUnitAttacks(battle);
 }

@@ -16,6 +16,7 @@
 namespace banneret {
 
 class EventManager;
+class PolyModelCache;
 struct InputState;
 
 struct Subsystems final : LandAccess {
@@ -49,7 +50,7 @@ struct Subsystems final : LandAccess {
     std::vector<const GameMode*> Modes() const;
     // Gives the battle field its replaceable parts (the mover of units, the effect layer drawing from
     // `planes`, the system planes; null: effects run but draw nothing).
-    void InstallBattleParts(const PlaneList* planes = nullptr);
+    void InstallBattleParts(const PlaneList* planes = nullptr, PolyModelCache* models = nullptr);
     // Registers what the subsystems add to the event language and the window types.
     void RegisterEvents(EventManager& events);
 

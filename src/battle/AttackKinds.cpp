@@ -423,6 +423,11 @@ public:
         s.argb = profile.argb;
         out.push_back(s);
     }
+    void Models(std::vector<EffectModel>& out) const override {
+        if (look.empty() || finished || !launched)
+            return;
+        out.push_back({&look, position, glm::vec3(0), 0, std::max(1.0f, radius)});
+    }
 
 private:
     bool aura;
@@ -491,6 +496,12 @@ public:
         s.heading = Flat(FacingToDirection(start + swept + 0.5f), 0);
         s.argb = profile.argb;
         out.push_back(s);
+    }
+    void Models(std::vector<EffectModel>& out) const override {
+        if (look.empty() || finished || !launched)
+            return;
+        const float r = fire ? std::max(8.0f, action.reach * 0.5f) : profile.range;
+        out.push_back({&look, fire ? launchPoint : position, glm::vec3(0), start + swept, std::max(1.0f, r)});
     }
 
 private:
@@ -971,6 +982,15 @@ KindProfile ProfileOf(const AttackDef& def) {
         p.followRange = def.follow->range;
     }
     return p;
+}
+
+Ref<AttackObject> CreateGrowingObject(const AttackMaker& maker, float range) {
+    KindProfile p;
+    if (maker.Def() || !BuiltInProfile(maker.Name(), p))
+        return nullptr;
+    if (range > 0 && std::isfinite(range))
+        p.range = range;
+    return Make(maker, p);
 }
 
 Ref<AttackObject> CreateKindObject(const AttackMaker& maker) {

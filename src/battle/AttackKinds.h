@@ -69,6 +69,10 @@ struct KindProfile {
 KindProfile ProfileOf(const AttackDef& def);
 // The class of a built-in attack; false for a name with a class elsewhere (the recovering ones).
 bool BuiltInProfile(std::string_view name, KindProfile& out);
+// The object of a built-in growing attack (a maker without a definition) that grows up to `range`
+// instead of its own largest radius; a range that is not above 0 keeps the attack's own. Null when the
+// maker names no built-in attack.
+Ref<AttackObject> CreateGrowingObject(const AttackMaker& maker, float range);
 
 // The timer of the interval kinds, in ms since the last tick: a step ticks when the timer has reached
 // the interval (which is then taken off) and adds its 20 ms. It starts full, so the first step ticks,

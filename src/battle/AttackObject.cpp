@@ -87,6 +87,13 @@ void AttackObject::Sprites(std::vector<EffectSprite>& out) const {
     out.push_back(s);
 }
 
+void AttackObject::Models(std::vector<EffectModel>& out) const {
+    std::vector<EffectSprite> sprites;
+    Sprites(sprites);
+    for (const EffectSprite& s : sprites)
+        out.push_back({s.look, s.at, s.heading, s.turn, 1.0f});
+}
+
 AttackObject::~AttackObject() = default;
 
 const std::string& AttackObject::Name() const {

@@ -28,6 +28,17 @@ struct EffectSprite {
     uint32_t argb = 0xFFFFFFFF;
 };
 
+// One model of an attack object: the poly model `look` at a world point, its nose (the model's -y)
+// pointed along `heading`, or, without a heading, turned by `turn` half-turns about the vertical;
+// scaled by `scale` (the growing and sweeping kinds draw a model of radius 1 at their radius).
+struct EffectModel {
+    const std::string* look = nullptr;
+    glm::vec3 at{0, 0, 0};
+    glm::vec3 heading{0, 0, 0};
+    float turn = 0;
+    float scale = 1;
+};
+
 // Power, reach and count of one attack: from the unit's attack entry or its skill.
 struct AttackAction {
     float power = 1;
@@ -75,6 +86,9 @@ public:
     const std::string& Look() const { return look; }
     // Appends the pictures of the object (by default its look at its position).
     virtual void Sprites(std::vector<EffectSprite>& out) const;
+    // Appends the models of the object, when its look is a poly model (by default one model of
+    // its own size for each of its pictures, pointed along the picture's heading).
+    virtual void Models(std::vector<EffectModel>& out) const;
 
 protected:
     // The units in the area take their damage (or the follow-up fires).

@@ -6,9 +6,11 @@
 
 #include "battle/AttackKinds.h"
 #include "battle/BattleUnit.h"
+#include "core/Paths.h"
 #include "gfx/BillboardQuad.h"
 #include "gfx/CameraDevice.h"
 #include "gfx/Canvas.h"
+#include "gfx/PolyModelCache.h"
 
 namespace banneret {
 
@@ -23,7 +25,7 @@ glm::vec3 Head(const BattleUnit& unit) {
 
 } // namespace
 
-BattleEffects::BattleEffects(const PlaneList* p) : planes(p) {}
+BattleEffects::BattleEffects(const PlaneList* p, PolyModelCache* m) : planes(p), models(m) {}
 
 BattleEffects::~BattleEffects() {
     flights.Clear();
@@ -68,9 +70,12 @@ void BattleEffects::StartDeath(BattleUnit& unit, float selfbomb) {
     glows.push_back(puff);
     if (!(selfbomb > 0) || !std::isfinite(selfbomb))
         return;
-    // The unit bursts: a blast grows where it fell and strikes the other sides around it.
-    Ref<AttackObject> blast = CreateAttackObject(blastMaker);
+    // The unit bursts: a blast grows where it fell, up to the skill's range, and strikes the other
+    // sides around it.
     const SkillLevelValue& bomb = unit.Abilities().selfbomb;
+    Ref<AttackObject> blast = CreateGrowingObject(blastMaker, bomb.range);
+    if (!blast)
+        return;
     blast->SetAction({selfbomb, bomb.range, std::max(1, bomb.count)});
     if (blast->Launch(unit, ChestOf(unit), ChestOf(unit)))
         flights.Add(blast);
@@ -133,20 +138,75 @@ const PlaneDef* BattleEffects::Plane(const std::string& name) {
     return it->second.Empty() ? nullptr : &it->second;
 }
 
+const PolyModel* BattleEffects::Model(const std::string& name) {
+    if (!models || name.empty())
+        return nullptr;
+    auto it = modelOf.find(name);
+    if (it == modelOf.end()) {
+        // Only a look with a model file is asked for: the others are pictures, not missing models.
+        const std::string xml = PolyModel::XmlPath(name);
+        Ref<PolyModel> model;
+        if (FileExists(xml) || FileExists(PolyModel::CachePath(xml)))
+            model = models->Get(name);
+        it = modelOf.emplace(name, std::move(model)).first;
+    }
+    return it->second.Get();
+}
+
 Result BattleEffects::Draw(CameraDevice& device) {
     if (!planes)
         return S_FALSE;
+    const Result m = DrawModels(device);
     const Result s = DrawSprites(device);
     const Result n = DrawScreen(device);
-    if (Failed(s) || Failed(n))
-        return Failed(s) ? s : n;
-    return s == S_OK || n == S_OK ? S_OK : S_FALSE;
+    for (Result r : {m, s, n})
+        if (Failed(r))
+            return r;
+    return m == S_OK || s == S_OK || n == S_OK ? S_OK : S_FALSE;
+}
+
+Result BattleEffects::DrawModels(CameraDevice& device) {
+    placed.clear();
+    for (const Ref<AttackObject>& object : flights.Objects())
+        if (Model(object->Look()))
+            object->Models(placed);
+    if (placed.empty())
+        return S_FALSE;
+    batch.Clear();
+    const ViewVolume view(MatrixMultiply(device.GetTransform(TransformState::View),
+                                         device.GetTransform(TransformState::Projection)));
+    for (const EffectModel& m : placed) {
+        const PolyModel* model = m.look ? Model(*m.look) : nullptr;
+        if (!model || !IsFinite(m.at) || !std::isfinite(m.scale) || !std::isfinite(m.turn) ||
+            view.Outside(m.at, model->Radius() * m.scale))
+            continue;
+        // The nose (-y) along the heading: tipped up by the climb, then turned to the heading's facing.
+        float facing = m.turn, climb = 0;
+        const float across = std::hypot(m.heading.x, m.heading.y);
+        if (across > 0 || m.heading.z != 0) {
+            if (across > 0)
+                facing = DirectionToFacing(m.heading.x / across, m.heading.y / across, m.turn);
+            climb = std::atan2(m.heading.z, across);
+        }
+        Matrix world = MatrixScaling(m.scale, m.scale, m.scale);
+        if (climb != 0)
+            world = MatrixMultiply(world, MatrixRotationX(-climb));
+        world = MatrixMultiply(world, MatrixRotationZ(facing * static_cast<float>(kPi)));
+        world = MatrixMultiply(world, MatrixTranslation(m.at.x, m.at.y, m.at.z));
+        batch.Add(*model, world);
+    }
+    RenderStateSaver z(device, RenderState::ZEnable, 0);
+    RenderStateSaver zw(device, RenderState::ZWriteEnable, 0);
+    RenderStateSaver cull(device, RenderState::CullMode, CullMode::None);
+    RenderStateSaver fog(device, RenderState::FogEnable, 0);
+    return batch.Draw(device);
 }
 
 Result BattleEffects::DrawSprites(CameraDevice& device) {
     sprites.clear();
     for (const Ref<AttackObject>& object : flights.Objects())
-        object->Sprites(sprites);
+        if (!Model(object->Look()))
+            object->Sprites(sprites);
     for (const EffectGlow& g : glows) {
         EffectSprite s;
         s.look = &g.look;

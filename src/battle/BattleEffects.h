@@ -1,9 +1,10 @@
 #pragma once
 // The effect layer of the battle field: the attack objects in flight, the floating numbers of hp and
 // mp, the pop-up words ("levup", "miss") and the short glows of heals and deaths. It steps with the
-// field and draws after the units: the objects as billboards of the effect planes, one draw per
-// texture, without depth test or culling; then the numbers and words on the screen in one batch.
-// Without planes (the simulator, tests) everything runs and nothing is drawn.
+// field and draws after the units, without depth test or culling: an object whose look is a poly
+// model ("Poly/<look>") as that model, all models in one batch; the others, and the glows, as
+// billboards of the effect planes, one draw per texture; then the numbers and words on the screen in
+// one batch. Without planes (the simulator, tests) everything runs and nothing is drawn.
 #include <cstdint>
 #include <map>
 #include <string>
@@ -12,11 +13,13 @@
 #include "battle/AttackObject.h"
 #include "battle/AttackRegistry.h"
 #include "battle/BattleSeams.h"
+#include "gfx/ModelBatch.h"
 #include "gfx/PlaneList.h"
 
 namespace banneret {
 
 class CameraDevice;
+class PolyModelCache;
 
 struct FloatingNumber {
     static constexpr int64_t Cap = 9999999;
@@ -53,8 +56,9 @@ public:
     static constexpr size_t MaxNumbers = 512;  // the oldest go first
 
     // `planes`: the system planes, with the digits, colour rows, words and effect pictures; null
-    // draws nothing.
-    explicit BattleEffects(const PlaneList* planes = nullptr);
+    // draws nothing. `models`: where the attack models come from; null draws every attack as a
+    // picture.
+    explicit BattleEffects(const PlaneList* planes = nullptr, PolyModelCache* models = nullptr);
     ~BattleEffects() override;
 
     void Update(BattleField& field) override;
@@ -66,6 +70,12 @@ public:
     void ShowText(const BattleUnit& unit, const std::string& text) override;
     void StartHeal(const BattleUnit& unit) override;
     Result Draw(CameraDevice& device) override;
+
+    // Where the attack models come from from now on (null: every attack is a picture).
+    void SetModels(PolyModelCache* m) {
+        models = m;
+        modelOf.clear();
+    }
 
     // A number at a point; how many numbers are shown now.
     size_t ShowNumberAt(int64_t value, glm::vec3 at, int32_t type, bool flag);
@@ -79,17 +89,24 @@ public:
 
 private:
     const PlaneDef* Plane(const std::string& name);
+    // The model of a look; null when there is none (the look is a picture).
+    const PolyModel* Model(const std::string& name);
+    Result DrawModels(CameraDevice& device);
     Result DrawSprites(CameraDevice& device);
     Result DrawScreen(CameraDevice& device);
 
     const PlaneList* planes;
+    PolyModelCache* models;
     AttackMaker blastMaker{"burst", 0, nullptr}; // the blast of units that burst when they fall
     AttackFlights flights;
     std::vector<FloatingNumber> numbers;
     std::vector<EffectPopup> popups;
     std::vector<EffectGlow> glows;
-    std::map<std::string, PlaneDef, std::less<>> found; // looked-up planes (empty: missing)
-    std::vector<EffectSprite> sprites;                  // reused every frame
+    std::map<std::string, PlaneDef, std::less<>> found;         // looked-up planes (empty: missing)
+    std::map<std::string, Ref<PolyModel>, std::less<>> modelOf; // looked-up models (null: none)
+    std::vector<EffectSprite> sprites;                          // reused every frame
+    std::vector<EffectModel> placed;
+    ModelBatch batch;
 };
 
 } // namespace banneret

@@ -34,6 +34,12 @@ bool PlacedObject::Contains(const glm::vec3& point, float r) const {
            bounds2D[1] - widen <= local.y && local.y < bounds2D[3] + widen;
 }
 
+const ModelBatch::Cache& PlacedObject::Unrolled() const {
+    if (!unrolled.filled && model)
+        ModelBatch::Unroll(*model, world, unrolled);
+    return unrolled;
+}
+
 Result PlacedObject::Draw(RenderDevice& device) const {
     if (!model)
         return S_FALSE;
@@ -125,14 +131,30 @@ Result Land::Render(RenderDevice& device) {
 }
 
 Result Land::RenderObjects(RenderDevice& device) {
-    Result result = S_OK;
-    for (ObjectLayer layer : {ObjectLayer::Bridge, ObjectLayer::Block, ObjectLayer::Decoration}) {
-        // Over a copy: a handler may change the layer while an object draws.
-        const TerrainObjectLayer objects = layers[static_cast<size_t>(layer)];
-        for (const Ref<PlacedObject>& object : objects)
-            if (Result r = object->Draw(device); Failed(r))
-                result = r;
-    }
+    // The objects are placed in world space: what the view and the projection show of it is drawn.
+    const ViewVolume view(MatrixMultiply(device.GetTransform(TransformState::View),
+                                         device.GetTransform(TransformState::Projection)));
+    objectBatch.Clear();
+    ownDraws.clear();
+    objectsDrawn = 0;
+    for (ObjectLayer layer : {ObjectLayer::Bridge, ObjectLayer::Block, ObjectLayer::Decoration})
+        for (const Ref<PlacedObject>& object : layers[static_cast<size_t>(layer)]) {
+            if (!object->Model() || view.Outside(object->Position(), object->Reach()))
+                continue;
+            ++objectsDrawn;
+            if (object->Batched())
+                objectBatch.Add(object->Unrolled());
+            else
+                ownDraws.push_back(object);
+        }
+    Result result = objectBatch.Draw(device);
+    if (result == S_FALSE)
+        result = S_OK;
+    // Held by reference: a handler may change the layers while an object draws.
+    for (const Ref<PlacedObject>& object : ownDraws)
+        if (Result r = object->Draw(device); Failed(r))
+            result = r;
+    ownDraws.clear();
     return result;
 }
 

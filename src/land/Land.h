@@ -15,6 +15,7 @@
 
 #include "core/Math.h"
 #include "core/RefCounted.h"
+#include "gfx/ModelBatch.h"
 #include "gfx/PolyModel.h"
 #include "land/LandMesh.h"
 
@@ -33,6 +34,12 @@ public:
     // Whether `point` lies in the footprint widened by `r`.
     bool Contains(const glm::vec3& point, float r) const;
     Result Draw(RenderDevice& device) const;
+    // Whether the object draws with the land's objects in one batch (not "rev" or "nonefog").
+    bool Batched() const { return !rev && !noneFog; }
+    // The model's triangles in world space, unrolled at the first use.
+    const ModelBatch::Cache& Unrolled() const;
+    // The sphere about the position that holds the whole model.
+    float Reach() const { return radius * scale; }
 
     const Ref<PolyModel>& Model() const { return model; }
     const glm::vec3& Position() const { return position; }
@@ -51,6 +58,7 @@ private:
     bool noneFog;
     std::array<float, 4> bounds2D;
     float radius;
+    mutable ModelBatch::Cache unrolled;
 };
 
 using TerrainObjectLayer = std::vector<Ref<PlacedObject>>;
@@ -80,8 +88,12 @@ public:
     bool HandleMouse(CameraDevice& device, InputState& input) override;
     // The ground, lit and fogged, one draw per land type.
     Result Render(RenderDevice& device) override;
-    // The bridge, block and decoration layers; the glass layer is never drawn.
+    // The bridge, block and decoration layers; the glass layer is never drawn. Objects out of the
+    // view are skipped; the others draw in one batch (few draws for the whole land), except the
+    // "rev" and "nonefog" ones, which draw on their own with their states.
     Result RenderObjects(RenderDevice& device) override;
+    // How many objects the last RenderObjects drew.
+    size_t ObjectsDrawn() const { return objectsDrawn; }
 
     // Sets up the walkable area from the grid (after a load or a creation).
     void SetupAttributeGrid();
@@ -127,6 +139,9 @@ protected:
     std::array<TerrainObjectLayer, static_cast<size_t>(ObjectLayer::Count)> layers;
     double lastChange = -1.0e300;
     uint64_t revision = 0;
+    ModelBatch objectBatch;
+    std::vector<Ref<PlacedObject>> ownDraws; // reused every frame
+    size_t objectsDrawn = 0;
 };
 
 } // namespace banneret

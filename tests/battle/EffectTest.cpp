@@ -275,23 +275,31 @@ TEST_F(EffectTest, EveryBuiltInAttackFliesAndEndsWithoutDrawing) {
     }
 }
 
-TEST_F(EffectTest, AFallenUnitWithSelfbombBurstsOnItsNeighbours) {
+TEST_F(EffectTest, AFallenUnitWithSelfbombBurstsOnItsNeighboursAsFarAsTheSkillsRange) {
     BattleUnit* bomber = Put("Ann", "enemy", {0, 0});
-    BattleUnit* foe = Put("Bert", "user", {20, 0});
+    BattleUnit* near = Put("Bert", "user", {20, 0});
+    BattleUnit* mid = Put("Bert", "user", {100, 0});
     BattleUnit* far = Put("Cid", "user", {300, 0});
-    Stats(*foe, 0, 0, 0);
+    Stats(*near, 0, 0, 0);
+    Stats(*mid, 0, 0, 0);
     struct Case {
-        float selfbomb;
-        bool burst;
+        float selfbomb, range;
+        bool nearHit, midHit;
     };
-    for (const Case& c : {Case{0, false}, Case{3, true}}) {
+    // A range of 0 keeps the blast's own radius of 40.
+    for (const Case& c : {Case{0, 120, false, false}, Case{3, 0, true, false}, Case{3, 120, true, true},
+                          Case{3, -5, true, false}}) {
         effects->Clear();
-        foe->Heal(1e6f);
+        near->Heal(1e6f);
+        mid->Heal(1e6f);
+        bomber->Abilities().selfbomb = {c.selfbomb, c.range, 1};
         effects->StartDeath(*bomber, c.selfbomb);
         EXPECT_EQ(effects->Glows().size(), 1u) << "the fallen unit leaves a puff";
-        for (int32_t step = 0; step < 20; ++step)
+        for (int32_t step = 0; step < 40; ++step)
             field.Effects().Update(field);
-        EXPECT_EQ(foe->Current().hp < foe->Max().hp, c.burst) << c.selfbomb;
+        EXPECT_EQ(effects->Flights().Count(), 0u) << "the blast has ended";
+        EXPECT_EQ(near->Current().hp < near->Max().hp, c.nearHit) << c.selfbomb << " / " << c.range;
+        EXPECT_EQ(mid->Current().hp < mid->Max().hp, c.midHit) << c.selfbomb << " / " << c.range;
         EXPECT_EQ(far->Current().hp, far->Max().hp);
     }
 }

@@ -2,6 +2,8 @@
 // window and checked by regions of the picture.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <string>
 #include <vector>
 
 #include "../gfx/ImageFiles.h"
@@ -12,6 +14,7 @@
 #include "gfx/DisplayAdapter.h"
 #include "gfx/GraphicsDevice.h"
 #include "gfx/PlaneFileCache.h"
+#include "gfx/PolyModelCache.h"
 #include "gfx/TextureCache.h"
 #include "gfx/TextureFormatRule.h"
 #include "platform/PlatformWindow.h"
@@ -29,7 +32,29 @@ constexpr const char* Attacks = R"(<AttackObj>
     <Ex name="boomring" type="spread" poly="yellow" speed="500" range="40" mag="1" failhit="0"/>
   </Ex>
   <Ex name="seeker" type="homing" poly="blue" speed="300" range="8" mag="1" failhit="0"/>
+  <Ex name="dart" type="simple" poly="dart" speed="150" range="8"/>
+  <Ex name="wave" type="spread" poly="disc" speed="500" range="60"/>
 </AttackObj>)";
+
+// A box of poly model parts, coloured by the picture sheet's texel at (u, v), glowing so that the
+// light does not matter.
+std::string BoxModel(glm::vec3 lo, glm::vec3 hi, float u, float v) {
+    std::string xml = "<Model tex=\"Tex/fx.png\"><Diffuse r=\"0\" g=\"0\" b=\"0\" a=\"1\"/>"
+                      "<Ambient r=\"0\" g=\"0\" b=\"0\" a=\"1\"/><Emissive r=\"1\" g=\"1\" b=\"1\" a=\"1\"/>"
+                      "<Poly type=\"index\">";
+    for (int i = 0; i < 8; ++i) {
+        const glm::vec3 p{i & 1 ? hi.x : lo.x, i & 2 ? hi.y : lo.y, i & 4 ? hi.z : lo.z};
+        xml += "<V x=\"" + std::to_string(p.x) + "\" y=\"" + std::to_string(p.y) + "\" z=\"" +
+               std::to_string(p.z) + "\" u=\"" + std::to_string(u) + "\" v=\"" + std::to_string(v) + "\"/>";
+    }
+    const int faces[6][4] = {{0, 1, 3, 2}, {4, 6, 7, 5}, {0, 4, 5, 1},
+                             {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 5, 7, 3}};
+    for (const auto& f : faces)
+        for (const auto& t : {std::array<int, 3>{f[0], f[1], f[2]}, std::array<int, 3>{f[0], f[2], f[3]}})
+            xml += "<I a=\"" + std::to_string(t[0]) + "\" b=\"" + std::to_string(t[1]) + "\" c=\"" +
+                   std::to_string(t[2]) + "\"/>";
+    return xml + "</Poly></Model>";
+}
 
 // One 64 x 64 sheet: a red, a yellow and a blue picture in its top row, then the digits 0..9 as
 // white bars (6 x 10) over a green copy of them, the row of gained hit points.
@@ -64,6 +89,9 @@ protected:
             return 0;
         }));
         scratch.Write("System/FxPlanes.xml", Planes);
+        // A dart 30 long ahead of its origin along -y (red), and a flat disc of radius 1 (yellow).
+        scratch.Write("Poly/dart.xml", BoxModel({-3, -30, -3}, {3, 0, 3}, 0.1f, 0.1f));
+        scratch.Write("Poly/disc.xml", BoxModel({-1, -1, -0.05f}, {1, 1, 0.05f}, 0.35f, 0.1f));
         gameRoot.Set(scratch.Path());
 
         ASSERT_TRUE(InitVideo());
@@ -77,7 +105,7 @@ protected:
 
         BattleSeams seams = field.Seams();
         seams.effects = [this] {
-            auto layer = std::make_unique<BattleEffects>(&planes);
+            auto layer = std::make_unique<BattleEffects>(&planes, &models);
             effects = layer.get();
             return layer;
         };
@@ -131,6 +159,7 @@ protected:
     TextureCache textures{&device};
     PlaneFileCache planeFiles{&textures};
     PlaneList planes;
+    PolyModelCache models{&textures};
     BattleEffects* effects = nullptr;
     std::vector<uint8_t> rgba;
     int32_t width = 0, height = 0;
@@ -196,6 +225,39 @@ TEST_F(EffectDrawTest, ABurstAndAHomingVolleyInTheirColoursWithANumberOverThem) 
         }
     EXPECT_GT(green, 60) << "hp gained is drawn from the green row";
     EXPECT_EQ(white, 0);
+}
+
+TEST_F(EffectDrawTest, AttacksWithAModelAreDrawnAsItTurnedAlongTheFlightAndScaledByTheRadius) {
+    BattleUnit* caster = Put("Cid", "user", {0, 0});
+    BattleUnit* foe = Put("Bert", "enemy", {200, 0});
+    Random::Seed(11);
+    // A dart flying along +x, a seeker that stays a picture, and a wave grown to a radius of 30.
+    Ref<AttackObject> dart = CreateAttackObject(*attacks.Maker("dart"));
+    ASSERT_TRUE(dart->Launch(*caster, {0, 40, 0}, {200, 40, 0}));
+    field.Effects().Launch(dart);
+    Ref<AttackObject> seeker = CreateAttackObject(*attacks.Maker("seeker"));
+    ASSERT_TRUE(seeker->StartAt(*caster, *foe));
+    field.Effects().Launch(seeker);
+    Ref<AttackObject> wave = CreateAttackObject(*attacks.Maker("wave"));
+    wave->SetAction({1, 60, 1});
+    ASSERT_TRUE(wave->Launch(*caster, {120, -60, 0}, {120, -60, 0}));
+    field.Effects().Launch(wave);
+    for (int32_t step = 0; step < 3; ++step)
+        field.Effects().Update(field);
+    ASSERT_EQ(effects->Flights().Count(), 3u);
+    ASSERT_FLOAT_EQ(wave->Radius(), 30.0f);
+    Draw();
+
+    const glm::vec3 at = dart->Position();
+    EXPECT_GT(Count(at + glm::vec3(18, 0, 0), 2, Red), 8) << "the dart's length lies ahead of it";
+    EXPECT_EQ(Count(at + glm::vec3(-18, 0, 0), 2, Red), 0) << "and none behind it";
+    EXPECT_EQ(Count(at + glm::vec3(0, -18, 0), 2, Red), 0) << "the model is turned from its own -y";
+    EXPECT_GT(Count(seeker->Position(), 3, Blue), 10) << "a look without a model stays a picture";
+    const glm::vec3 centre = wave->Position();
+    for (const glm::vec3& d : {glm::vec3(24, 0, 0), glm::vec3(-24, 0, 0), glm::vec3(0, 24, 0)})
+        EXPECT_GT(Count(centre + d, 2, Yellow), 20) << "the disc reaches out to its radius";
+    for (const glm::vec3& d : {glm::vec3(40, 0, 0), glm::vec3(-40, 0, 0)})
+        EXPECT_EQ(Count(centre + d, 2, Yellow), 0) << "and no further";
 }
 
 } // namespace

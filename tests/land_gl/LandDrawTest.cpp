@@ -134,6 +134,23 @@ TEST_F(LandDrawTest, GroundTexturesLightAndObjects) {
     EXPECT_EQ(rgba[0] + rgba[1] + rgba[2], 0);
 }
 
+TEST_F(LandDrawTest, ObjectsOutOfViewAreSkippedAndTheOthersDrawWhateverTheirStates) {
+    // Two more slabs in view, one of them drawn without fog (on its own), and one far out of view.
+    XmlNode plain, unfogged;
+    ASSERT_EQ(plain.LoadText(R"(<Poly type="decoration" name="slab" x="200" y="130"/>)"), S_OK);
+    ASSERT_EQ(unfogged.LoadText(R"(<Poly type="bridge" name="slab" x="150" y="220" nonefog="1"/>)"), S_OK);
+    ASSERT_TRUE(land.AddObject(plain));
+    ASSERT_TRUE(land.AddObject(unfogged));
+    ASSERT_TRUE(land.AddObject(models.Get("slab"), {20000, 20000, 0}));
+    Draw();
+    EXPECT_EQ(land.ObjectsDrawn(), 3u) << "the block and the two in view; never the glass or the far one";
+    for (const glm::vec2& at : {glm::vec2(96, 170), glm::vec2(200, 130), glm::vec2(150, 220)}) {
+        const Rgb top = At(at.x, at.y, land.HeightAt(at.x, at.y) + 12);
+        EXPECT_GT(top.g, 150) << at.x << ", " << at.y;
+        EXPECT_NEAR(top.r, top.b, 10) << at.x << ", " << at.y;
+    }
+}
+
 TEST_F(LandDrawTest, EditorCursorOverThePickedTriangle) {
     ASSERT_TRUE(
         test::WriteImage(scratch / "Tex/Poly/cursor.png", 8, 8, [](int, int) { return 0x2020F0FFu; }));

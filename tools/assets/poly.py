@@ -30,7 +30,7 @@ Conventions (world units; a land cell is 48, a person about 44 tall):
   front (door, gate) faces +y, toward the camera; "dir" turns them. Walls, fences and palisades
   run along x and tile every 48 units (the end posts of neighbouring fence sections coincide).
 - Effects have their origin at their centre and point along -y, the facing direction 0, so
-  turning one by a facing in half turns points it along that facing. "ring" and "slash" have
+  turning one by a facing in half turns points it along that facing. "ring", "slash" and "flamefan" have
   radius 1: the spreading and sweeping kinds draw their model scaled by the current radius.
   Effects are drawn without depth test, so they glow with a full emissive material (every face
   shows its swatch colour as it is) and their parts are written back to front, the brightest
@@ -48,10 +48,10 @@ holds the geometry to):
   mill         mill, wheel at +x   64 x 48 x 58    sparkle    heal sparkle          6 x 6 x 10
   well         roofed well         26 x 24 x 36    slash      blade arc, radius 1   0.8 x 0.45 x 0.1
   palisade     stakes and rails    48 x 7 x 42     stone      falling stone         16 x 15 x 14
-  wall         crenellated wall    48 x 14 x 42
-  bridge       span, deck at z 0   96 x 36 x 28
-  barrowstone  standing stone      16 x 10 x 38
-  gate         gatehouse, closed   80 x 24 x 64
+  wall         crenellated wall    48 x 14 x 42    thrust     lance thrust, tip -y  12 x 36 x 7
+  bridge       span, deck at z 0   96 x 36 x 28    drainorb   drain orb, tail +y    9 x 17 x 10
+  barrowstone  standing stone      16 x 10 x 38    flamefan   breath arc, radius 1  0.7 x 0.8 x 0.16
+  gate         gatehouse, closed   80 x 24 x 64    bolt       lightning, tip -y     8 x 28 x 2
   gateway      gatehouse, open     80 x 24 x 64
   watchtower   timber tower        30 x 30 x 68
   tent         camp tent           38 x 28 x 28
@@ -83,6 +83,7 @@ SWATCHES = [
     "gold_dark", "gold_light", "blue_deep", "blue", "blue_light", "sky", "moss_deep", "moss",
     "leaf", "leaf_light", "ember_deep", "ember", "wood", "wood_light", "stone", "stone_light",
     "stone_dark", "steel", "silver", "heal", "fire", "fire_light", "ice", "mana",
+    "violet", "violet_light",
 ]
 CELL = 8
 GRID = 8
@@ -115,6 +116,10 @@ SIZES = {
     "sparkle": (-3, 3, -3, 3, -5, 5),
     "slash": (-0.8, 0, -1, -0.55, -0.05, 0.05),
     "stone": (-8, 8, -7.5, 7.5, -7, 7),
+    "thrust": (-6, 6, -18, 18, -3.5, 3.5),
+    "drainorb": (-4.62, 4.62, -4.62, 12, -5, 5),
+    "flamefan": (-0.71, 0, -1, -0.21, -0.08, 0.08),
+    "bolt": (-4, 4, -14, 14, -1, 1),
 }
 
 
@@ -636,9 +641,64 @@ def stone():
     return m
 
 
+def thrust():
+    m = Model("thrust", "lance thrust: a steel head at -y on a short shaft, with a wake behind it", effect=True)
+    m.part("wake", hull([(-6, 18, -0.3), (6, 18, -0.3), (-6, 18, 0.3), (6, 18, 0.3), (0, -2, -0.3), (0, -2, 0.3)],
+                        "white"))
+    m.part("shaft", hull(box(-1, -6, -1, 1, 18, 1), "wood_light"))
+    head = [(3.5 * math.cos(a), -6.0, 3.5 * math.sin(a)) for a in
+            [math.pi / 2 + 2 * math.pi * i / 6 for i in range(6)]]
+    m.part("head", hull(head + [(0, -18, 0)], "steel"))
+    return m
+
+
+def drainorb():
+    m = Model("drainorb", "drained life: a violet orb flying toward -y with its tail at +y", effect=True)
+    tail = [(3 * math.cos(a), 0.0, 3 * math.sin(a)) for a in [2 * math.pi * i / 6 for i in range(6)]]
+    m.part("tail", hull(tail + [(0, 12, 0)], "violet"))
+    m.part("orb", hull(ball(0, 0, 0, 5, 5, 5, 8, 3), "violet"))
+    m.part("heart", hull(ball(0, -1, 0, 2.8, 2.8, 2.8, 6, 2), "violet_light"))
+    return m
+
+
+def flamefan():
+    m = Model("flamefan", "breath of fire of radius 1; its leading edge points along -y, it trails back "
+              "toward -x", effect=True)
+    k = 6
+    sweep = 0.25  # half turns behind the leading edge
+    outer, inner = [], []
+    for i in range(k):
+        t0, t1 = i / k, (i + 1) / k
+        pts, core = [], []
+        for t in (t0, t1):
+            ux, uy = facing_dir(-sweep * t)
+            thick = 0.08 * (1 - 0.7 * t)
+            for z in (-thick, thick):
+                pts += [(0.3 * ux, 0.3 * uy, z), (ux, uy, z)]
+                core += [(0.45 * ux, 0.45 * uy, z * 0.5), (0.85 * ux, 0.85 * uy, z * 0.5)]
+        outer.append(hull(pts, "fire"))
+        inner.append(hull(core, "fire_light"))
+    m.part("flame", *outer)
+    m.part("core", *inner)
+    return m
+
+
+def bolt():
+    m = Model("bolt", "lightning bolt, a zigzag with its tip at -y", effect=True)
+    path = [(0, -14, 0), (3, -4, 0), (-3, 4, 0), (0, 14, 0)]
+    segs = []
+    for (x0, y0, _), (x1, y1, _) in zip(path, path[1:]):
+        pts = []
+        for x, y in ((x0, y0), (x1, y1)):
+            pts += [(x - 1, y, 0), (x + 1, y, 0), (x, y, -1), (x, y, 1)]
+        segs.append(hull(pts, "gold_light"))
+    m.part("bolt", *segs)
+    return m
+
+
 MODELS = [tree, pine, rock, fence, cottage, mill, well, palisade, wall, bridge, barrowstone,
           lambda: gatehouse("gate", True), lambda: gatehouse("gateway", False), watchtower, tent, traprock,
-          arrow, fireball, blast, iceshard, heal_ring, sparkle, slash, stone]
+          arrow, fireball, blast, iceshard, heal_ring, sparkle, slash, stone, thrust, drainorb, flamefan, bolt]
 
 
 # ---------------------------------------------------------------- output and self-check

@@ -35,6 +35,11 @@ Files and what they are for:
     trap_mind.wav  a draining whine (mana lost)
     trap_down.wav  a low gong (courage lost)
     trap_mons.wav  an alarm horn (monsters called)
+    bowshot.wav    a bow loosed: a string twang and the arrow's hiss (arrows in flight)
+    firecast.wav   a fire spell cast: a hissing ignition that flares up (fire bolts and breath)
+    blast.wav      a fiery blast where a spell lands: a thump, a roar and crackling embers
+    lance.wav      a lance rush: a rising whoosh ending in a metal ring
+    zap.wav        a lightning strike: a sharp electric buzz and crack
 
 The names are the ones the engine and the attack definitions ask for; "suka" (an attack's launch)
 is the swing, so System/WaveDefine.xml gives both names to swing.wav.
@@ -196,6 +201,30 @@ def effects():
     horn = seq((0, tone(293.66, 0.35, "square", shape=0.6, attack=0.03)),
                (0.35, tone(220, 0.6, "square", shape=1.2, attack=0.03)))
     fx["trap_mons"] = norm(horn, 0.5)
+    # Attack effects.
+    t = t_axis(0.18)
+    twang = tone(lambda t: 196 + 30 * np.exp(-t * 40), 0.18, "tri", shape=2.5, attack=0.001)
+    twang *= 1 + 0.5 * np.sin(2 * np.pi * 24 * t)
+    fx["bowshot"] = norm(seq((0, twang), (0, 0.35 * noise(0.008, 30) * env(int(0.008 * RATE), shape=2)),
+                             (0.03, 0.45 * whoosh(0.2, 31, 2, 10))), 0.6)
+    t = t_axis(0.45)
+    hiss = noise(0.45, 32, 2) * env(len(t), attack=0.06, shape=1.2)
+    flare = noise(0.45, 33, 14) * env(len(t), attack=0.12, shape=1.6) * (1 + 0.5 * np.sin(2 * np.pi * 14 * t))
+    fx["firecast"] = norm(seq((0, 0.5 * hiss), (0, 1.2 * flare),
+                              (0, 0.25 * tone(lambda t: 260 + 500 * t, 0.45, "tri", shape=2, attack=0.05))), 0.6)
+    t = t_axis(0.8)
+    thump = tone(lambda t: 120 - 70 * t / 0.3, 0.3, "sine", shape=2, attack=0.002)
+    roar = noise(0.8, 34, 16) * env(len(t), attack=0.01, shape=2.0)
+    embers = seq(*[(0.1 + 0.06 * i + 0.013 * ((i * 7) % 5), (0.8 ** i) * noise(0.012, 40 + i) *
+                    env(int(0.012 * RATE), shape=2)) for i in range(9)])
+    fx["blast"] = norm(seq((0, thump), (0, 1.3 * roar), (0, 0.5 * embers)), 0.75)
+    fx["lance"] = norm(seq((0, whoosh(0.3, 35, 3, 30)),
+                           (0.24, 0.5 * tone(1760, 0.3, "bell", shape=2.5)),
+                           (0.24, 0.4 * noise(0.015, 36) * env(int(0.015 * RATE), shape=2))), 0.6)
+    t = t_axis(0.35)
+    buzz = tone(lambda t: 90 + 40 * np.sin(2 * np.pi * 7 * t), 0.35, "square", shape=1.5, attack=0.002)
+    fx["zap"] = norm(seq((0, noise(0.03, 37) * env(int(0.03 * RATE), shape=1.5)), (0, 0.7 * buzz),
+                         (0.02, 0.6 * noise(0.3, 38, 3) * env(int(0.3 * RATE), shape=2.5))), 0.65)
     return fx
 
 
