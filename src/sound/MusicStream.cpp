@@ -51,6 +51,11 @@ Result MusicStream::Open(const std::string& soundFont, Ref<AudioDevice> newDevic
     fluid_settings_setint(s, "synth.chorus.active", 0);
     fluid_settings_setint(s, "synth.threadsafe-api", 0); // our own lock guards it
     fluid_settings_setint(s, "synth.cpu-cores", 1);
+    // Our pieces use a handful of instruments and never more than a few dozen notes at once: load an
+    // instrument's samples when a piece selects it rather than the whole bank up front, and keep
+    // fewer voices than the default 256.
+    fluid_settings_setint(s, "synth.dynamic-sample-loading", 1);
+    fluid_settings_setint(s, "synth.polyphony", 64);
     fluid_synth_t* sy = new_fluid_synth(s);
     if (!sy) {
         delete_fluid_settings(s);

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <thread>
+#include <vector>
 
 #include "SoundTestFiles.h"
 #include "TestPaths.h"
@@ -9,6 +11,8 @@
 #include "data/XmlNode.h"
 #include "data/XmlNodeList.h"
 #include "sound/BgmPlayer.h"
+#include "sound/MidiSequence.h"
+#include "sound/MusicStream.h"
 
 namespace banneret {
 namespace {
@@ -155,6 +159,43 @@ TEST(BgmPlayerShipped, EveryTrackOfTheGameLoadsAndWorldIsDefined) {
     for (const auto& [name, track] : music.Tracks()) {
         SCOPED_TRACE(name);
         EXPECT_EQ(music.Preload(name), S_OK);
+    }
+}
+
+// Every piece of the game sounds through the soundfont the game uses: instruments whose samples are
+// loaded only when a piece selects them must still be heard, in the first seconds and after.
+TEST(BgmPlayerShipped, EveryPieceOfTheGameIsHeard) {
+    test::ScopedGameRoot scopedRoot((SourceDir() / "game").string());
+    BgmPlayer music;
+    BgmPlayer::Options options;
+    options.deviceName = "banneret-no-such-device";
+    ASSERT_EQ(music.Init(options), S_OK);
+    MusicStream stream;
+    ASSERT_EQ(stream.Open(BgmPlayer::DefaultSoundFont, nullptr, false), S_OK)
+        << "run with timgm6mb-soundfont installed";
+    std::vector<int16_t> buffer(MusicStream::FramesPerBuffer * 2);
+    constexpr int Seconds = 6;
+    for (const auto& [name, track] : music.Tracks()) {
+        SCOPED_TRACE(name);
+        Ref<MidiSequence> sequence;
+        ASSERT_EQ(MidiSequence::Load(track.path, sequence), S_OK);
+        stream.Start(sequence, 0);
+        // Loudness per second: the piece must not fall silent after its first instruments.
+        std::vector<double> energy(Seconds, 0.0);
+        int64_t frames = 0;
+        while (frames < int64_t(MusicStream::SampleRate) * Seconds) {
+            stream.RenderOffline(buffer.data(), MusicStream::FramesPerBuffer);
+            for (int i = 0; i < MusicStream::FramesPerBuffer; ++i) {
+                int64_t second = (frames + i) / MusicStream::SampleRate;
+                if (second < Seconds)
+                    energy[second] += double(buffer[i * 2]) * buffer[i * 2];
+            }
+            frames += MusicStream::FramesPerBuffer;
+        }
+        int heard = 0;
+        for (double e : energy)
+            heard += std::sqrt(e / MusicStream::SampleRate) > 50.0 ? 1 : 0;
+        EXPECT_GE(heard, Seconds - 2) << "seconds with sound out of " << Seconds;
     }
 }
 
