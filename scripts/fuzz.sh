@@ -30,6 +30,15 @@ die() {
 
 build_fuzz() {
     command -v clang++ >/dev/null || die "clang++ is missing (bash scripts/install-deps.sh)"
+    # A build folder already configured with clang and the fuzz programs on (scripts/test.sh makes its
+    # sanitizer build so) builds them as it is.
+    if grep -qx 'BANNERET_FUZZ:BOOL=ON' "$BUILD/CMakeCache.txt" 2>/dev/null; then
+        cmake --build "$BUILD" --target "$@" -- -j2 >"$BUILD/fuzz-build.log" 2>&1 || {
+            tail -n 40 "$BUILD/fuzz-build.log"
+            die "building the fuzz programs failed (see $BUILD/fuzz-build.log)"
+        }
+        return 0
+    fi
     cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS=-O1 -DCMAKE_CXX_FLAGS=-O1 \
         -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DBANNERET_FUZZ=ON -DBANNERET_TESTS=OFF \
         -DBANNERET_SANITIZE=OFF >/dev/null || die "configuring $BUILD failed"
