@@ -285,6 +285,17 @@ bool ExPatyEditWindow::AcceptDrop(const DragRecord& drag) {
         inside.dropY -= equipmentRect.top;
         return equipment->AcceptDrop(inside);
     }
+    if (drag.kind == DragRecord::ItemKind && owner) {
+        // An item on a member of the grid is equipped on that member, who is then shown.
+        const Paty party = Shown();
+        const int32_t at = MemberAt(party, drag.dropX, drag.dropY);
+        if (at < 0)
+            return false;
+        const std::string name = party.members[static_cast<size_t>(at)].Name();
+        equipment->SetPerson(name);
+        equipment->previewKey = drag.itemKey;
+        return equipment->Equip();
+    }
     return PatyEditWindow::AcceptDrop(drag);
 }
 

@@ -8,7 +8,8 @@
 //
 // "ExPatyEdit" is the same window with an equipment part ("EqStatus") beside the grid, in its plane
 // "eqstatus": it shows the party's leader until a member is clicked, takes items dragged onto it
-// (previewed and equipped at once) and persons (shown), and the inventory list previews and equips
+// (previewed and equipped at once) and persons (shown); an item dropped on a member of the grid is
+// equipped on that member, who is then shown; and the inventory list previews and equips
 // into it as into an equipment window of its own. The part draws no frame of its own and lays out
 // its contents by the "EqStatus" definition.
 //

@@ -379,15 +379,15 @@ TEST_F(PartyGame, PartyEditWithEquipmentShowsMembersAndEquipsInItsPart) {
     EXPECT_EQ(windows.FindWindow("Status"), nullptr);
 
     // The inventory's preview reaches the part; an item dropped on the part is equipped on Eve;
-    // dropped on the grid it is refused.
+    // dropped beside the grid it is refused.
     EXPECT_TRUE(windows.FindOpenWindow("EqStatus")
                     ->Command(WindowArgument(static_cast<int32_t>(items.ItemKeyOf(3)))));
     EXPECT_EQ(part.previewKey, items.ItemKeyOf(3));
     DragRecord sword;
     sword.kind = DragRecord::ItemKind;
     sword.itemKey = items.ItemKeyOf(3);
-    sword.dropX = 150;
-    sword.dropY = 150;
+    sword.dropX = 20; // beside the grid
+    sword.dropY = 20;
     EXPECT_FALSE(edit->AcceptDrop(sword));
     sword.dropX = 320;
     sword.dropY = 105;
@@ -397,6 +397,16 @@ TEST_F(PartyGame, PartyEditWithEquipmentShowsMembersAndEquipsInItsPart) {
     EXPECT_EQ(person.wep, items.ItemKeyOf(3));
     ASSERT_TRUE(vars.Roster().Person("Ann", person));
     EXPECT_NE(person.wep, items.ItemKeyOf(3));
+
+    // An item dropped on Ann's cell is equipped on her, and she is shown.
+    vars.Roster().AddItem(3, 1);
+    const Rect ann = edit->SlotCell(party.members[0].x, party.members[0].y);
+    sword.dropX = ann.left + 16;
+    sword.dropY = ann.top + 16;
+    EXPECT_TRUE(edit->AcceptDrop(sword));
+    ASSERT_TRUE(vars.Roster().Person("Ann", person));
+    EXPECT_EQ(person.wep, items.ItemKeyOf(3));
+    EXPECT_EQ(part.PersonName(), "Ann");
 
     // A double click on the part's weapon row keeps the weapon; the part never joins the manager.
     EXPECT_TRUE(Mouse(InputKind::LeftDouble, 320, 105));
