@@ -138,6 +138,7 @@ bool DragWindow::OnMouse(WindowManager& manager, InputState& input) {
             input.captured = false;
             under->OnMouse(manager, input);
             input.captured = captured;
+            manager.SetCaptureWindow(this); // a window that swallows the wheel lets go of the capture
         }
         return true;
     }

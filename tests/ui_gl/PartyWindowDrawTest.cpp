@@ -268,9 +268,19 @@ TEST_F(PartyWindowDrawTest, DraggedPersonWalksUnderTheCursor) {
     for (clock = 50; clock <= 1000; clock += 50)
         changed += Differing(start, DrawFrame(), 800, around) > 20 ? 1 : 0;
     EXPECT_GT(changed, 0);
+    // The wheel over a window that does not scroll leaves the drag going.
+    auto* division = dynamic_cast<DivisionWindow*>(OpenWindow(manager, "Division"));
+    ASSERT_NE(division, nullptr);
+    input.kind = InputKind::WheelBackward;
+    input.x = division->x + 20;
+    input.y = division->y + division->h - 20; // the buttons, outside the list
+    manager.HandleMouse(input);
+    EXPECT_EQ(manager.CaptureWindow(), drag.Get());
+    division->RequestClose(manager);
     // ... and follows the cursor.
     input.kind = InputKind::Move;
     input.x = 200;
+    input.y = 300;
     manager.HandleMouse(input);
     clock = 0;
     const std::vector<uint8_t> moved = DrawFrame();
