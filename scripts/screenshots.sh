@@ -4,8 +4,10 @@
 #   world.png       the world map (game/Replay/world.txt, its first frame on the map)
 #   battle-full.png the first battle in full swing (game/Replay/first-battle.txt, 30 s of game time
 #                   into the fight)
-#   party.png       the party tent with the recruit just dragged into the first party (the party
-#                   list, the reserve and the packs; the prologue, then tests/e2e/play/9-party.txt)
+#   party.png       the party tent after the recruit was dragged into the first party and a bought
+#                   sword onto Aldric: the party edit window with his equipment beside the grid, the
+#                   party list and the reserve (the prologue, then tests/e2e/play/9-party.txt up to
+#                   the tent's second opening)
 #
 #   scripts/screenshots.sh [BUILD_DIR]     (default build/release, else build/asan)
 set -euo pipefail
@@ -33,8 +35,8 @@ play "$WORK/battle.txt" "$WORK/battle"
 cp "$WORK/battle/battle-full.png" "$OUT/battle-full.png"
 
 { cat tests/e2e/play/prologue.txt
-  awk '$1 ~ /^[0-9]+$/ && $1 <= 14300' tests/e2e/play/9-party.txt
-  echo "14700 move 790 590"; echo "14800 screenshot party.png"; echo "14900 quit"; } >"$WORK/party.txt"
+  awk '$1 ~ /^[0-9]+$/ && $1 <= 15600' tests/e2e/play/9-party.txt
+  echo "15800 move 10 590"; echo "15900 screenshot party.png"; echo "16000 quit"; } >"$WORK/party.txt"
 play "$WORK/party.txt" "$WORK/party"
 cp "$WORK/party/party.png" "$OUT/party.png"
 echo "written: $OUT/world.png $OUT/battle-full.png $OUT/party.png"

@@ -75,6 +75,9 @@ public:
     // The elements the keyboard walks with Up and Down (and the wheel, in menus) and chooses with
     // Return, as a click at their middle: window-local rectangles in order. None by default.
     virtual std::vector<Rect> KeyTargets(WindowManager& manager);
+    // A window of another type that this window holds as one of its parts (drawn and fed input by
+    // it, never in the manager's lists), or null. Others find it where they look for that type.
+    virtual BaseWindow* Part(const std::string&) { return nullptr; }
 
     // Size from the definition when none is set (false without a definition), then the relative
     // place on the manager's screen.

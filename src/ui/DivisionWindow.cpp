@@ -9,6 +9,7 @@
 #include "ui/DragWindow.h"
 #include "ui/GameWindowManager.h"
 #include "ui/OpenWindow.h"
+#include "ui/PatyEditWindow.h"
 #include "ui/RectMath.h"
 #include "ui/RosterAccess.h"
 #include "ui/WindowDef.h"
@@ -181,7 +182,7 @@ bool DivisionWindow::OnLeftPress(int32_t localX, int32_t localY) {
     if (Inside(com, localX, localY)) {
         const char* button = ButtonAt(localX, localY);
         if (Is(button, "form"))
-            OpenWindow(*owner, "PatyEdit");
+            OpenWindow(*owner, PatyEditWindow::OpenType(*owner));
         else if (Is(button, "stock"))
             OpenWindow(*owner, "StockMember");
         else if (Is(button, "employ"))
@@ -197,8 +198,9 @@ bool DivisionWindow::OnLeftPress(int32_t localX, int32_t localY) {
     if (name.empty())
         return true;
     if (cell.column == 0)
-        OpenWindow(*owner, "PatyEdit", WindowArgument(cell.row));
-    OpenWindow(*owner, "Status", WindowArgument(name));
+        OpenWindow(*owner, PatyEditWindow::OpenType(*owner), WindowArgument(cell.row));
+    // Beside a party edit window with its equipment part the person shows there, else on its own.
+    OpenWindow(*owner, owner->FindPartHolder("EqStatus") ? "EqStatus" : "Status", WindowArgument(name));
     return true;
 }
 
@@ -255,7 +257,8 @@ bool DivisionWindow::AcceptDrop(const DragRecord& drag) {
         } else if (Is(button, "form")) {
             // The party goes with it whenever the person is in one (the first party too).
             const int32_t party = roster->PartyOf(drag.personName);
-            OpenWindow(*owner, "PatyEdit", party >= 0 ? WindowArgument(party) : WindowArgument());
+            OpenWindow(*owner, PatyEditWindow::OpenType(*owner),
+                       party >= 0 ? WindowArgument(party) : WindowArgument());
         } else if (Is(button, "buy")) {
             OpenWindow(*owner, "AutoBuy", WindowArgument(drag.personName));
         } else if (Is(button, "employ")) {

@@ -1,6 +1,7 @@
 #include "ui/DragWindow.h"
 
 #include "game/ItemDef.h"
+#include "gfx/CharaCache.h"
 #include "gfx/FontTable.h"
 #include "ui/RosterAccess.h"
 #include "ui/WindowManager.h"
@@ -40,6 +41,8 @@ bool DragWindow::StartPersonDrag(WindowManager& manager, const Pason& person, bo
     record.personName = person.Name();
     record.fromStock = fromStock;
     label = shown;
+    sprite = RosterAccess(manager).Sprite(person);
+    startedAt = manager.Host().now ? manager.Host().now() : 0.0;
     return true;
 }
 
@@ -49,8 +52,20 @@ void DragWindow::BeginDrag(WindowManager& manager, InputState& input) {
     manager.CaptureMouse(true);
     input.captureKind = input.kind;
     input.captured = true;
+    cursorX = input.x;
+    cursorY = input.y;
     x = input.x - w / 2;
     y = input.y - h / 2;
+}
+
+void DragWindow::FootPoint(float hight, int32_t px, int32_t py, float& footX, float& footY) {
+    footX = static_cast<float>(px);
+    footY = static_cast<float>(py) + hight / 2;
+}
+
+int64_t DragWindow::WalkTime(const WindowManager& manager) const {
+    const double now = manager.Host().now ? manager.Host().now() : startedAt;
+    return now > startedAt ? static_cast<int64_t>(now - startedAt) : 0;
 }
 
 Result DragWindow::Render(RenderDevice* device, WindowManager& manager) {
@@ -75,6 +90,16 @@ Result DragWindow::Draw(Canvas& canvas, WindowManager& manager) {
         Notify(canvas.Device(), manager, static_cast<int32_t>(WindowNotice::Remove));
         return S_FALSE;
     }
+    if (record.kind == DragRecord::PersonKind) {
+        CharaCache* charas = manager.Host().charas;
+        Ref<CharaSet> set = charas ? charas->Get(sprite) : Ref<CharaSet>();
+        if (set) {
+            const CharaFrame& frame = set->GetFrame(charas->Actions(), "move", 1.25f, WalkTime(manager));
+            float fx = 0, fy = 0;
+            FootPoint(set->Hight(), cursorX, cursorY, fx, fy);
+            return CharaSet::DrawFrame(canvas, frame, fx, fy, 1.0f);
+        }
+    }
     return BaseWindow::Draw(canvas, manager);
 }
 
@@ -85,6 +110,8 @@ bool DragWindow::HitTest(int32_t, int32_t) const {
 bool DragWindow::OnMouse(WindowManager& manager, InputState& input) {
     switch (input.kind) {
     case InputKind::Move:
+        cursorX = input.x;
+        cursorY = input.y;
         x = input.x - w / 2;
         y = input.y - h / 2;
         return true;
@@ -100,6 +127,19 @@ bool DragWindow::OnMouse(WindowManager& manager, InputState& input) {
         manager.CaptureMouse(false);
         manager.SetCaptureWindow(nullptr);
         Notify(manager.Device(), manager, static_cast<int32_t>(WindowNotice::Remove));
+        return true;
+    }
+    case InputKind::WheelForward:
+    case InputKind::WheelBackward: {
+        // The list under the cursor scrolls, so a drop can reach its hidden rows.
+        Ref<BaseWindow> under(manager.WindowAt(input.x, input.y));
+        if (under && under.Get() != this) {
+            const bool captured = input.captured;
+            input.captured = false;
+            under->OnMouse(manager, input);
+            input.captured = captured;
+            manager.SetCaptureWindow(this); // a window that swallows the wheel lets go of the capture
+        }
         return true;
     }
     default:

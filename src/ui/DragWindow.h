@@ -5,7 +5,8 @@
 // itself, so the window under it stays the drop target.
 //
 // Person drags (the party windows) carry a copy of the person's record in the same DragRecord and
-// show the person's name.
+// show the person walking under the cursor: the character set's "move" pose, its feet half the
+// set's height below the cursor, timed from the start of the drag.
 #include <cstdint>
 
 #include "ui/BaseWindow.h"
@@ -32,8 +33,13 @@ public:
     void BeginDrag(WindowManager& manager, InputState& input);
     // Sized to the carried name when it renders.
     Result Render(RenderDevice* device, WindowManager& manager) override;
-    // Closes itself when it no longer holds the capture.
+    // Closes itself when it no longer holds the capture; a person is drawn walking at the cursor.
     Result Draw(Canvas& canvas, WindowManager& manager) override;
+    // Where a carried person's feet stand for the cursor at (cursorX, cursorY): half the set's
+    // height below it.
+    static void FootPoint(float hight, int32_t cursorX, int32_t cursorY, float& footX, float& footY);
+    // The milliseconds of the walk shown now (0 at the start of the drag).
+    int64_t WalkTime(const WindowManager& manager) const;
     bool HitTest(int32_t px, int32_t py) const override;
     // Moves follow the cursor; the capture end drops on the window under the cursor.
     bool OnMouse(WindowManager& manager, InputState& input) override;
@@ -48,6 +54,9 @@ protected:
 private:
     DragRecord record;
     std::string label;
+    std::string sprite; // a carried person's character set
+    double startedAt = 0;
+    int32_t cursorX = 0, cursorY = 0;
     bool accepted = false;
 };
 

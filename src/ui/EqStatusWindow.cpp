@@ -151,21 +151,24 @@ bool EqStatusWindow::OnLeftPress(int32_t localX, int32_t localY) {
     return true;
 }
 
+bool EqStatusWindow::OnDoubleClick(int32_t localX, int32_t localY) {
+    const int32_t slot = EquipmentRowAt(localX, localY);
+    if (slot == 0) {
+        ShowSystemMessage("wepislock");
+        return true;
+    }
+    if (slot < 0 || !owner)
+        return false;
+    RosterAccess access(*owner);
+    if (access.Ready())
+        access.Roster()->UseItem(personName, MakeItemKey(slot + 1, 0), access.Catalogue());
+    return true;
+}
+
 bool EqStatusWindow::OnMouse(WindowManager& manager, InputState& input) {
     owner = &manager;
-    if (!hidden && input.kind == InputKind::LeftDouble) {
-        const int32_t slot = EquipmentRowAt(input.x - x, input.y - y);
-        if (slot == 0) {
-            ShowSystemMessage("wepislock");
-            return true;
-        }
-        if (slot > 0) {
-            RosterAccess access(manager);
-            if (access.Ready())
-                access.Roster()->UseItem(personName, MakeItemKey(slot + 1, 0), access.Catalogue());
-            return true;
-        }
-    }
+    if (!hidden && input.kind == InputKind::LeftDouble && OnDoubleClick(input.x - x, input.y - y))
+        return true;
     return StatusWindow::OnMouse(manager, input);
 }
 

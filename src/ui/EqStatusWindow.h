@@ -32,6 +32,9 @@ public:
     // Equips the previewed item on the person; the preview goes. False when nothing is previewed or
     // the item does not fit.
     bool Equip();
+    // A double click: on the body or accessory row takes that piece off, on the weapon row refuses
+    // ("wepislock"). Whether it was on an equipment row.
+    bool OnDoubleClick(int32_t localX, int32_t localY);
     // The parameters with the previewed item minus those of now, in parameter order.
     StatBlock PreviewDifference() const;
 

@@ -29,7 +29,7 @@ bool ListWindow::OnMouse(WindowManager& manager, InputState& input) {
     if (!hidden) {
         const int32_t lx = input.x - x, ly = input.y - y;
         for (ScrollPane& pane : panes)
-            if (pane.HitTest(lx, ly) && pane.OnMouse(input, lx, ly))
+            if ((pane.HitTest(lx, ly) || pane.BarHeld()) && pane.OnMouse(input, lx, ly))
                 return true;
     }
     return BaseWindow::OnMouse(manager, input);

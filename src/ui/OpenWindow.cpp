@@ -11,6 +11,14 @@ BaseWindow* OpenWindow(WindowManager& manager, const std::string& type, const Wi
     if (window && !manager.IsOpen(window.Get()))
         window = nullptr; // on its way out
     if (!window) {
+        // An open window that holds a part of the type serves in its place.
+        BaseWindow* part = nullptr;
+        if (Ref<BaseWindow> holder{manager.FindPartHolder(type, &part)}) {
+            if (!argument.Empty())
+                part->Command(argument);
+            manager.Activate(holder.Get());
+            return part;
+        }
         window = CreateWindowByType(type);
         if (!window || !window->InitByType(manager))
             return nullptr;

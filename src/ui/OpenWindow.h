@@ -1,7 +1,8 @@
 #pragma once
 // How game windows open each other (the shop list opens the purchase window with an item, the
 // inventory list the equipment window ...): an open window of the type that accepts the argument
-// (MatchArgument) is reused, otherwise a new one of the type is created and set up; a non-empty
+// (MatchArgument) is reused, else an open window that holds a part of the type (the party edit
+// window's equipment part), otherwise a new one of the type is created and set up; a non-empty
 // argument goes to its Command, and it comes to the front.
 #include <string>
 

@@ -168,9 +168,152 @@ void PatyEditWindow::ShowMember(const std::string& name) {
     OpenWindow(*owner, "Status", WindowArgument(name));
 }
 
+const char* PatyEditWindow::OpenType(const WindowManager& manager) {
+    return manager.FindOpenWindow(ExPatyEditWindow::Type) ? ExPatyEditWindow::Type : Type;
+}
+
+// --- ExPatyEditWindow -------------------------------------------------------------------------------
+
+namespace {
+
+// The equipment window as a part: no frame of its own, and a person who left the roster empties it
+// instead of closing it.
+class EquipmentPart final : public EqStatusWindow {
+public:
+    Result Draw(Canvas& canvas, WindowManager& manager) override {
+        owner = &manager;
+        Pason person;
+        if (!personName.empty() && !Current(person)) {
+            personName.clear();
+            previewKey = 0;
+            texture.Release();
+        }
+        return StatusWindow::Draw(canvas, manager);
+    }
+
+protected:
+    void DrawFrame(Canvas&, WindowManager&) override { inner = Rect{0, 0, w, h}; }
+};
+
+} // namespace
+
+ExPatyEditWindow::ExPatyEditWindow() : equipment(MakeRef<EquipmentPart>()) {}
+
+bool ExPatyEditWindow::PlacePart(WindowManager& manager) {
+    const WindowDef* def = manager.FindDefinition(Type);
+    equipmentRect = Rect{};
+    if (!def || !def->FindPlane("eqstatus", equipmentRect) || equipmentRect.IsEmpty())
+        return false;
+    if (equipment->w != equipmentRect.Width() || equipment->h != equipmentRect.Height())
+        equipment->texture.Release();
+    equipment->w = equipmentRect.Width();
+    equipment->h = equipmentRect.Height();
+    equipment->x = x + equipmentRect.left;
+    equipment->y = y + equipmentRect.top;
+    return true;
+}
+
+void ExPatyEditWindow::ShowLeader() {
+    const Paty party = Shown();
+    if (party.Count() > 0)
+        equipment->SetPerson(party.members[0].Name());
+}
+
+bool ExPatyEditWindow::Command(const WindowArgument& argument) {
+    const int32_t before = partyIndex;
+    PatyEditWindow::Command(argument);
+    if (partyIndex != before)
+        ShowLeader();
+    return true;
+}
+
+bool ExPatyEditWindow::InitByType(WindowManager& manager) {
+    if (!PatyEditWindow::InitByType(manager))
+        return false;
+    equipment->InitByType(manager);
+    PlacePart(manager);
+    ShowLeader();
+    return true;
+}
+
+Result ExPatyEditWindow::Draw(Canvas& canvas, WindowManager& manager) {
+    const Result r = PatyEditWindow::Draw(canvas, manager);
+    if (Failed(r) || hidden || texture.Empty() || !PlacePart(manager))
+        return r;
+    if (equipment->PersonName().empty())
+        ShowLeader();
+    equipment->Draw(canvas, manager);
+    return r;
+}
+
+int32_t ExPatyEditWindow::Notify(RenderDevice* device, WindowManager& manager, int32_t kind) {
+    if (kind == static_cast<int32_t>(WindowNotice::DeviceLost) ||
+        kind == static_cast<int32_t>(WindowNotice::Redraw) ||
+        kind == static_cast<int32_t>(WindowNotice::Resized))
+        equipment->texture.Release();
+    return PatyEditWindow::Notify(device, manager, kind);
+}
+
+bool ExPatyEditWindow::OnMouse(WindowManager& manager, InputState& input) {
+    owner = &manager;
+    if (!hidden && !input.captured && PlacePart(manager) && Inside(equipmentRect, input.x - x, input.y - y)) {
+        const int32_t px = input.x - equipment->x, py = input.y - equipment->y;
+        switch (input.kind) {
+        case InputKind::LeftPress:
+            manager.Activate(this);
+            equipment->OnLeftPress(px, py);
+            return true;
+        case InputKind::LeftDouble:
+            manager.Activate(this);
+            if (!equipment->OnDoubleClick(px, py))
+                equipment->OnLeftPress(px, py);
+            return true;
+        case InputKind::Move:
+            equipment->OnMouseMove(px, py);
+            return true;
+        default:
+            break;
+        }
+    }
+    return PatyEditWindow::OnMouse(manager, input);
+}
+
+bool ExPatyEditWindow::AcceptDrop(const DragRecord& drag) {
+    if (!equipmentRect.IsEmpty() && Inside(equipmentRect, drag.dropX, drag.dropY)) {
+        DragRecord inside = drag;
+        inside.dropX -= equipmentRect.left;
+        inside.dropY -= equipmentRect.top;
+        return equipment->AcceptDrop(inside);
+    }
+    if (drag.kind == DragRecord::ItemKind && owner) {
+        // An item on a member of the grid is equipped on that member, who is then shown.
+        const Paty party = Shown();
+        const int32_t at = MemberAt(party, drag.dropX, drag.dropY);
+        if (at < 0)
+            return false;
+        const std::string name = party.members[static_cast<size_t>(at)].Name();
+        equipment->SetPerson(name);
+        equipment->previewKey = drag.itemKey;
+        return equipment->Equip();
+    }
+    return PatyEditWindow::AcceptDrop(drag);
+}
+
+Rect ExPatyEditWindow::GetHotRect(WindowManager& manager, int32_t localX, int32_t localY) {
+    if (!equipmentRect.IsEmpty() && Inside(equipmentRect, localX, localY)) {
+        const Rect hot =
+            equipment->GetHotRect(manager, localX - equipmentRect.left, localY - equipmentRect.top);
+        return hot.IsEmpty() ? hot : Moved(hot, equipmentRect.left, equipmentRect.top);
+    }
+    return PatyEditWindow::GetHotRect(manager, localX, localY);
+}
+
+BaseWindow* ExPatyEditWindow::Part(const std::string& type) {
+    return type == EqStatusWindow::Type ? equipment.Get() : nullptr;
+}
+
 void ExPatyEditWindow::ShowMember(const std::string& name) {
-    PatyEditWindow::ShowMember(name);
-    OpenWindow(*owner, "EqStatus", WindowArgument(name));
+    equipment->SetPerson(name);
 }
 
 bool PatyEditWindow::OnRightPress(WindowManager& manager, InputState& input) {

@@ -16,6 +16,7 @@ TextureRegion Region(const PlaneDef& plane) {
 
 bool ScrollPane::Init(const Rect& visible, int32_t height) {
     offset = 0;
+    barHeld = false;
     rect = visible;
     contentHeight = height;
     step = height / 16;
@@ -87,6 +88,11 @@ Result ScrollPane::Draw(Canvas& canvas, const PlaneList& systemPlanes, int32_t w
 }
 
 bool ScrollPane::OnMouse(const InputState& input, int32_t localX, int32_t localY) {
+    auto centreOn = [&]() {
+        const int64_t target =
+            static_cast<int64_t>(static_cast<double>(contentHeight) / VisibleHeight() * (localY - rect.top));
+        return ScrollBy(static_cast<int32_t>(target - VisibleHeight() / 2 - offset));
+    };
     switch (input.kind) {
     case InputKind::WheelForward:
         ScrollBy(-step);
@@ -94,19 +100,28 @@ bool ScrollPane::OnMouse(const InputState& input, int32_t localX, int32_t localY
     case InputKind::WheelBackward:
         ScrollBy(step);
         return true;
+    case InputKind::LeftRelease:
+    case InputKind::CaptureEnd:
+        barHeld = false;
+        return false;
     case InputKind::Move:
-        if (!input.leftDown || input.captured)
+        if (!input.leftDown || input.captured) {
+            barHeld = false;
             return false;
+        }
+        if (barHeld && contentHeight > 0 && NeedsBar()) {
+            centreOn();
+            return true;
+        }
         [[fallthrough]];
     case InputKind::LeftPress: {
-        if (contentHeight <= 0 || !NeedsBar())
+        if (contentHeight <= 0 || !NeedsBar() || VisibleHeight() <= 0)
             return false;
         const int32_t column = localX - rect.left;
         if (column < Width() || column > Width() + bar.w)
             return false;
-        const int64_t target =
-            static_cast<int64_t>(static_cast<double>(contentHeight) / VisibleHeight() * (localY - rect.top));
-        return ScrollBy(static_cast<int32_t>(target - VisibleHeight() / 2 - offset));
+        barHeld = input.kind == InputKind::LeftPress || barHeld;
+        return centreOn();
     }
     default:
         return false;

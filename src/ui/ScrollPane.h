@@ -30,9 +30,12 @@ public:
     Result BeginContent(RenderDevice* device, Canvas& canvas);
     // The scroll bar and the visible part of the content at the window's place.
     Result Draw(Canvas& canvas, const PlaneList& systemPlanes, int32_t windowX, int32_t windowY);
-    // Wheel: one step; a left press (or a move with the left button held and no capture) on the
-    // bar column centres the view on that height. Whether it was handled.
+    // Wheel: one step; a left press on the bar column centres the view on that height and holds the
+    // bar: moves with the left button down (and no capture) follow the cursor's height from then on,
+    // wherever the cursor is, until the button is let go. Whether it was handled.
     bool OnMouse(const InputState& input, int32_t localX, int32_t localY);
+    // Whether the bar is held by a left press on it.
+    bool BarHeld() const { return barHeld; }
     void Release() { texture.Release(); }
 
     int32_t VisibleHeight() const { return rect.bottom - rect.top; }
@@ -54,6 +57,7 @@ private:
     Rect rect;
     Texture texture;
     bool barFetched = false;
+    bool barHeld = false;
     TextureRegion barTop, bar, barBottom;
 };
 

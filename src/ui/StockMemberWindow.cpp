@@ -8,6 +8,7 @@
 #include "ui/DragRecord.h"
 #include "ui/DragWindow.h"
 #include "ui/OpenWindow.h"
+#include "ui/PatyEditWindow.h"
 #include "ui/RectMath.h"
 #include "ui/RosterAccess.h"
 #include "ui/WindowDef.h"
@@ -147,7 +148,7 @@ bool StockMemberWindow::SelectPerson(int32_t personId) {
     const std::string personName = found->second.Name();
     const int32_t party = roster->PartyOf(personName);
     if (party >= 0)
-        if (Ref<BaseWindow> edit{owner->FindOpenWindow("PatyEdit")})
+        if (Ref<BaseWindow> edit{owner->FindOpenWindow(PatyEditWindow::OpenType(*owner))})
             edit->Command(WindowArgument(party));
     for (const char* list : {"ItemList", "ShopList"})
         if (Ref<BaseWindow> items{owner->FindOpenWindow(list)})

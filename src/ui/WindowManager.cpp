@@ -227,6 +227,18 @@ BaseWindow* WindowManager::FindOpenWindow(const std::string& typeName) const {
     for (const Ref<BaseWindow>& window : windows)
         if (window->TypeName() == typeName && IsOpen(window.Get()))
             return window.Get();
+    BaseWindow* part = nullptr;
+    FindPartHolder(typeName, &part);
+    return part;
+}
+
+BaseWindow* WindowManager::FindPartHolder(const std::string& typeName, BaseWindow** part) const {
+    for (const Ref<BaseWindow>& window : windows)
+        if (BaseWindow* held = window->Part(typeName); held && IsOpen(window.Get())) {
+            if (part)
+                *part = held;
+            return window.Get();
+        }
     return nullptr;
 }
 

@@ -74,8 +74,11 @@ public:
     // Front to back, the first window of the type that, for a non-empty argument, matches it.
     BaseWindow* FindWindow(const std::string& typeName, const WindowArgument& argument = {}) const;
     bool IsOpen(const BaseWindow* window) const;
-    // Front to back, the first window of the type that is open and not about to leave.
+    // Front to back, the first window of the type that is open and not about to leave; without one,
+    // the first such part of an open window (see BaseWindow::Part).
     BaseWindow* FindOpenWindow(const std::string& typeName) const;
+    // Front to back, the first open window that holds a part of the type, or null; `part` gets it.
+    BaseWindow* FindPartHolder(const std::string& typeName, BaseWindow** part = nullptr) const;
     void RequestCloseAll();
     // A close request to the window FindWindow gives; false when there is none.
     bool RequestClose(const std::string& typeName, const WindowArgument& argument = {});

@@ -26,7 +26,8 @@ namespace {
 
 // Division at (0, 0): two rows of 50 pixels from (10, 20), cells of 40 x 40 from (0, 5) inside a
 // row; the buttons "stock" at (210, 20) and "employ" at (260, 20) (the "com" area starts at (200, 0)).
-// PatyEdit at (0, 0): the grid's middle at (150, 150). StockMember at (0, 0): rows of 30 pixels.
+// PatyEdit at (0, 0): the grid's middle at (150, 150); ExPatyEdit the same with its equipment part
+// (the EqStatus layout) at (300, 0). StockMember at (0, 0): rows of 30 pixels.
 constexpr const char* PartyDefinitions = R"(<WindowDefine>
   <Window name="Division" x="0" y="0" w="320" h="140">
     <Plane name="patys" x="10" y="20" w="180" h="100"/>
@@ -43,6 +44,9 @@ constexpr const char* PartyDefinitions = R"(<WindowDefine>
     <Plane name="ehp" x="100" y="260" w="50" h="20"/>
     <Plane name="eup" x="160" y="260" w="30" h="20"/>
     <Plane name="edown" x="200" y="260" w="30" h="20"/>
+  </Window>
+  <Window name="ExPatyEdit" base="PatyEdit" x="0" y="0" w="600" h="300">
+    <Plane name="eqstatus" x="300" y="0" w="300" h="300"/>
   </Window>
   <Window name="StockMember" x="0" y="0" w="200" h="200">
     <Plane name="list" x="0" y="20" w="200" h="180"/>
@@ -349,6 +353,76 @@ TEST_F(PartyGame, EquipmentPreviewsEquipsAndKeepsTheWeapon) {
     EXPECT_EQ(recorder.messages, std::vector<std::string>{"wepislock"});
     ASSERT_TRUE(vars.Roster().Person("Ann", ann));
     EXPECT_EQ(ann.wep, items.ItemKeyOf(3));
+}
+
+TEST_F(PartyGame, PartyEditWithEquipmentShowsMembersAndEquipsInItsPart) {
+    Own("Ann", 0);
+    Own("Eve", 0);
+    vars.Roster().AddItem(3, 1);
+    auto* edit = Open<ExPatyEditWindow>("ExPatyEdit", WindowArgument(int32_t{0}));
+    ASSERT_NE(edit, nullptr);
+    EqStatusWindow& part = edit->Equipment();
+    EXPECT_EQ(edit->EquipmentRect(), (Rect{300, 0, 600, 300}));
+
+    // The part is where others look for an equipment window; opening one gives the part, not a
+    // window of its own.
+    EXPECT_EQ(windows.FindOpenWindow("EqStatus"), &part);
+    EXPECT_EQ(OpenWindow(windows, "EqStatus", WindowArgument("Ann")), &part);
+    EXPECT_EQ(part.PersonName(), "Ann");
+    EXPECT_EQ(windows.FindWindow("EqStatus"), nullptr);
+
+    // A click on Eve's cell shows her in the part and opens no status window.
+    const Paty party = edit->Shown();
+    const Rect eve = edit->SlotCell(party.members[1].x, party.members[1].y);
+    EXPECT_TRUE(Mouse(InputKind::LeftPress, eve.left + 16, eve.top + 16));
+    EXPECT_EQ(part.PersonName(), "Eve");
+    EXPECT_EQ(windows.FindWindow("Status"), nullptr);
+
+    // The inventory's preview reaches the part; an item dropped on the part is equipped on Eve;
+    // dropped beside the grid it is refused.
+    EXPECT_TRUE(windows.FindOpenWindow("EqStatus")
+                    ->Command(WindowArgument(static_cast<int32_t>(items.ItemKeyOf(3)))));
+    EXPECT_EQ(part.previewKey, items.ItemKeyOf(3));
+    DragRecord sword;
+    sword.kind = DragRecord::ItemKind;
+    sword.itemKey = items.ItemKeyOf(3);
+    sword.dropX = 20; // beside the grid
+    sword.dropY = 20;
+    EXPECT_FALSE(edit->AcceptDrop(sword));
+    sword.dropX = 320;
+    sword.dropY = 105;
+    EXPECT_TRUE(edit->AcceptDrop(sword));
+    Pason person;
+    ASSERT_TRUE(vars.Roster().Person("Eve", person));
+    EXPECT_EQ(person.wep, items.ItemKeyOf(3));
+    ASSERT_TRUE(vars.Roster().Person("Ann", person));
+    EXPECT_NE(person.wep, items.ItemKeyOf(3));
+
+    // An item dropped on Ann's cell is equipped on her, and she is shown.
+    vars.Roster().AddItem(3, 1);
+    const Rect ann = edit->SlotCell(party.members[0].x, party.members[0].y);
+    sword.dropX = ann.left + 16;
+    sword.dropY = ann.top + 16;
+    EXPECT_TRUE(edit->AcceptDrop(sword));
+    ASSERT_TRUE(vars.Roster().Person("Ann", person));
+    EXPECT_EQ(person.wep, items.ItemKeyOf(3));
+    EXPECT_EQ(part.PersonName(), "Ann");
+
+    // A double click on the part's weapon row keeps the weapon; the part never joins the manager.
+    EXPECT_TRUE(Mouse(InputKind::LeftDouble, 320, 105));
+    EXPECT_EQ(recorder.messages, std::vector<std::string>{"wepislock"});
+    EXPECT_FALSE(windows.IsOpen(&part));
+
+    // The party list's leader click goes to this window, not to a second party edit window.
+    Own("Cara", 1);
+    auto* division = Open<DivisionWindow>("Division");
+    ASSERT_NE(division, nullptr);
+    division->x = 0;
+    division->y = 400;
+    EXPECT_TRUE(Mouse(InputKind::LeftPress, 15, 400 + 20 + 50 + 10)); // row 1, the leader
+    EXPECT_EQ(edit->partyIndex, 1);
+    EXPECT_EQ(windows.FindWindow("PatyEdit"), nullptr);
+    EXPECT_EQ(part.PersonName(), "Cara");
 }
 
 TEST_F(PartyGame, HiringDrawsCandidatesAndFollowsTheRules) {

@@ -10,6 +10,7 @@
 #include "core/Random.h"
 #include "game/BattleSettings.h"
 #include "game/GameVariables.h"
+#include "game/ItemDef.h"
 #include "game/ItemRegistry.h"
 #include "game/JobRegistry.h"
 #include "game/PasonEditor.h"
@@ -18,11 +19,14 @@
 #include "game/Shop.h"
 #include "game/SkillRegistry.h"
 #include "gfx/CharaCache.h"
+#include "ui/DivisionWindow.h"
 #include "ui/DragRecord.h"
+#include "ui/DragWindow.h"
 #include "ui/OpenWindow.h"
 #include "ui/PatyEditWindow.h"
 #include "ui/PersonCardWindow.h"
 #include "ui/StatusWindow.h"
+#include "ui/WindowDef.h"
 
 namespace banneret {
 namespace {
@@ -120,6 +124,168 @@ TEST_F(PartyWindowDrawTest, PartyEditRedrawsTheMovedMembersAndTheTacticsOnly) {
     const std::vector<uint8_t> next = DrawFrame();
     EXPECT_GT(Differing(swapped, next, 800, tactics), 20);
     EXPECT_EQ(Differing(swapped, next, 800, OnScreen(*edit, "fomation")), 0);
+}
+
+TEST_F(PartyWindowDrawTest, PartyEditWithEquipmentShowsTheClickedMemberAndThePreviewInItsPart) {
+    Own("Aldric", "Squire", 0);
+    Own("Aldous", "Knight", 0);
+    auto* edit =
+        dynamic_cast<ExPatyEditWindow*>(OpenWindow(manager, "ExPatyEdit", WindowArgument(int32_t{0})));
+    ASSERT_NE(edit, nullptr);
+    ASSERT_FALSE(edit->EquipmentRect().IsEmpty());
+    // A plane of the equipment layout on the screen; a row part is moved by its row's origin.
+    auto part = [&](const char* plane, const char* row = nullptr) {
+        const WindowDef* def = manager.FindDefinition("EqStatus");
+        Rect r, origin;
+        EXPECT_TRUE(def->FindPlane(plane, r)) << plane;
+        if (row) {
+            EXPECT_TRUE(def->FindPlane(row, origin)) << row;
+        }
+        return Moved(r, edit->x + edit->EquipmentRect().left + origin.left,
+                     edit->y + edit->EquipmentRect().top + origin.top);
+    };
+    const std::vector<uint8_t> leader = DrawFrame();
+    EXPECT_EQ(edit->Equipment().PersonName(), "Aldric");
+    const Rect grid = OnScreen(*edit, "fomation");
+    // The part lies beside the grid, inside the window.
+    EXPECT_GE(part("image").left, grid.right);
+    EXPECT_LE(part("skillarea").bottom, edit->y + edit->h);
+
+    // A click on Aldous shows him in the part: portrait, name and job change, the grid does not.
+    const Paty party = edit->Shown();
+    const Rect second = edit->SlotCell(party.members[1].x, party.members[1].y);
+    edit->OnLeftPress(second.left + 16, second.top + 16);
+    EXPECT_EQ(edit->Equipment().PersonName(), "Aldous");
+    const std::vector<uint8_t> clicked = DrawFrame();
+    for (const char* plane : {"image", "name", "job"})
+        EXPECT_GT(Differing(leader, clicked, 800, part(plane)), 20) << plane;
+    EXPECT_EQ(Differing(leader, clicked, 800, grid), 0);
+    EXPECT_EQ(Differing(leader, clicked, 800, OnScreen(*edit, "tactics")), 0);
+
+    // A weapon previewed from the packs (as the inventory list sends it) shows the attack's change
+    // in the part and leaves the name alone.
+    BaseWindow* target = manager.FindOpenWindow("EqStatus");
+    ASSERT_EQ(target, &edit->Equipment());
+    Pason aldous;
+    ASSERT_TRUE(vars.Roster().Person("Aldous", aldous));
+    int32_t weapon = 0;
+    for (int32_t id = 1; id < 100 && !weapon; ++id)
+        if (ItemKeyKind(items.ItemKeyOf(id)) == 1 && items.ById(id).param.atc > 0 &&
+            items.ItemKeyOf(id) != aldous.wep)
+            weapon = id;
+    ASSERT_GT(weapon, 0);
+    ASSERT_TRUE(target->Command(WindowArgument(static_cast<int32_t>(items.ItemKeyOf(weapon)))));
+    ASSERT_NE(edit->Equipment().PreviewDifference().atc, 0.0f);
+    const std::vector<uint8_t> previewed = DrawFrame();
+    EXPECT_GT(Differing(clicked, previewed, 800, part("updown", "Attack")), 20);
+    EXPECT_EQ(Differing(clicked, previewed, 800, part("name")), 0);
+    EXPECT_EQ(Differing(clicked, previewed, 800, grid), 0);
+}
+
+TEST_F(PartyWindowDrawTest, PartyListScrollBarFollowsTheWheelClicksAndDrags) {
+    // Four parties in the shipped list: 4 x 52 + 8 = 216 pixels of content in a pane 164 high (at
+    // 22), the wheel step 13, the bar in the column from 326 to 334.
+    ASSERT_TRUE(vars.Roster().SetMaxPaty(4));
+    Own("Aldric", "Squire", 0);
+    Own("Aldous", "Knight", 1);
+    Own("Hedda", "Squire", 2);
+    Own("Wendel", "Cleric", 3);
+    auto* division = dynamic_cast<DivisionWindow*>(OpenWindow(manager, "Division"));
+    ASSERT_NE(division, nullptr);
+    const std::vector<uint8_t> top = DrawFrame();
+    const ScrollPane& pane = division->Panes()[0];
+    ASSERT_TRUE(pane.NeedsBar());
+    ASSERT_EQ(pane.ContentHeight(), 216);
+    EXPECT_EQ(division->CellAt(24, 32).row, 0);
+
+    struct Step {
+        const char* what;
+        InputKind kind;
+        int32_t x, y; // window-local
+        bool leftDown;
+        int32_t offset;
+    };
+    const Step steps[] = {
+        {"wheel back", InputKind::WheelBackward, 100, 60, false, 13},
+        {"wheel forward", InputKind::WheelForward, 100, 60, false, 0},
+        {"wheel forward at the top", InputKind::WheelForward, 100, 60, false, 0},
+        {"a press 3/4 down the bar centres there, clamped to the end", InputKind::LeftPress, 330, 145, true,
+         52},
+        {"dragged up, off the bar column", InputKind::Move, 100, 104, true, 26},
+        {"dragged on, outside the pane", InputKind::Move, 200, 200, true, 52},
+        {"let go", InputKind::LeftRelease, 200, 200, false, 52},
+        {"a move with the button down again does not scroll", InputKind::Move, 100, 104, true, 52},
+        {"a press at the top of the bar", InputKind::LeftPress, 330, 22, true, 0},
+        {"a move without the button lets go", InputKind::Move, 100, 150, false, 0},
+        {"and later moves do not drag", InputKind::Move, 100, 150, true, 0},
+    };
+    for (const Step& step : steps) {
+        input.kind = step.kind;
+        input.x = division->x + step.x;
+        input.y = division->y + step.y;
+        input.leftDown = step.leftDown;
+        manager.HandleMouse(input);
+        EXPECT_EQ(pane.Offset(), step.offset) << step.what;
+    }
+    input.leftDown = false;
+
+    // At the end the bar's thumb has moved down and the rows with it: the first row seen is party 1.
+    input.kind = InputKind::WheelBackward;
+    for (int32_t i = 0; i < 5; ++i)
+        manager.HandleMouse(input);
+    ASSERT_EQ(pane.Offset(), 52);
+    EXPECT_EQ(division->CellAt(24, 32).row, 1);
+    const std::vector<uint8_t> end = DrawFrame();
+    const Rect column{division->x + 326, division->y + 22, division->x + 334, division->y + 186};
+    EXPECT_GT(Differing(top, end, 800, column), 40);
+}
+
+TEST_F(PartyWindowDrawTest, DraggedPersonWalksUnderTheCursor) {
+    Own("Aldric", "Squire", 0);
+    Own("Hedda", "Squire", -1);
+    double clock = 0;
+    WindowHost host = manager.Host();
+    host.now = [&clock] { return clock; };
+    manager.SetHost(host);
+    const std::vector<uint8_t> none = DrawFrame();
+
+    Pason hedda;
+    ASSERT_TRUE(vars.Roster().Person("Hedda", hedda));
+    Ref<DragWindow> drag = MakeRef<DragWindow>();
+    ASSERT_TRUE(drag->StartPersonDrag(manager, hedda, true, "Hedda"));
+    input.kind = InputKind::RightPress;
+    input.x = 400;
+    input.y = 300;
+    drag->BeginDrag(manager, input);
+    const std::vector<uint8_t> start = DrawFrame();
+    // The figure stands on a point below the cursor: around the cursor it shows, far off it does not.
+    const Rect around{360, 240, 440, 360};
+    EXPECT_GT(Differing(none, start, 800, around), 100);
+    EXPECT_EQ(Differing(none, start, 800, Rect{0, 0, 300, 600}), 0);
+
+    // The pose changes as the game clock runs (a walk, not a still picture) ...
+    int32_t changed = 0;
+    for (clock = 50; clock <= 1000; clock += 50)
+        changed += Differing(start, DrawFrame(), 800, around) > 20 ? 1 : 0;
+    EXPECT_GT(changed, 0);
+    // The wheel over a window that does not scroll leaves the drag going.
+    auto* division = dynamic_cast<DivisionWindow*>(OpenWindow(manager, "Division"));
+    ASSERT_NE(division, nullptr);
+    input.kind = InputKind::WheelBackward;
+    input.x = division->x + 20;
+    input.y = division->y + division->h - 20; // the buttons, outside the list
+    manager.HandleMouse(input);
+    EXPECT_EQ(manager.CaptureWindow(), drag.Get());
+    division->RequestClose(manager);
+    // ... and follows the cursor.
+    input.kind = InputKind::Move;
+    input.x = 200;
+    input.y = 300;
+    manager.HandleMouse(input);
+    clock = 0;
+    const std::vector<uint8_t> moved = DrawFrame();
+    EXPECT_GT(Differing(none, moved, 800, Rect{160, 240, 240, 360}), 100);
+    EXPECT_EQ(Differing(none, moved, 800, around), 0);
 }
 
 TEST_F(PartyWindowDrawTest, StatusShowsTheNewsMarkOnlyForAPersonWithAnArticle) {
