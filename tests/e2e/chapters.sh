@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The chapters 1-3 replay (chapters/ch1-3.txt) on the shipped game, headless: its dumps along the way
 # and at the end are checked, and nothing but the game's notices may reach stderr.
-# usage: chapters.sh BANNERET GAME_DIR
+# usage: chapters.sh BANNERET GAME_DIR   (with KEEP_SHOTS=DIR the screenshots and dumps are kept there)
 set -uo pipefail
 GAME_BIN=$1
 GAME_DIR=$2
@@ -48,6 +48,7 @@ PY
 }
 
 S=$WORK/shots
+if [ -n "${KEEP_SHOTS:-}" ]; then mkdir -p "$KEEP_SHOTS" && cp "$S"/* "$WORK/end.json" "$WORK/err" "$KEEP_SHOTS/"; fi
 check "$S/02-millbrook.json" "the prologue ends in the Millbrook menu" \
   '"prologue_done" in d["flags"] and "Millbrook" in types and d["waiting"] == 0 and party == ["Aldric", "Aldous"]'
 check "$S/03-battle.json" "the first battle runs fast forward" \
@@ -62,6 +63,8 @@ check "$S/14-marchwood-battle.json" "reaching the Marchwood starts chapter 2 and
   'd["mode"] == 1 and d["battle"]["sides"]["enemy"]["total"] == 7 and len(d["battle"]["units"]) == 11'
 check "$S/17-marchwood.json" "chapter 2 won: Maren joins, the Marchwood menu" \
   '"ch2_done" in d["flags"] and "Maren" in party and "Marchwood" in types and d["mode"] == -1 and d["waiting"] == 0'
+check "$S/22-fen-battle.json" "reaching Stonebridge starts chapter 3; the fen road battle, not yet fast" \
+  'd["mode"] == 1 and "fen_asked" in d["flags"] and "ch3_done" not in d["flags"] and not d["battle"]["speed"] and d["battle"]["sides"]["enemy"]["total"] == 10 and d["battle"]["sides"]["user"]["total"] == 5'
 check "$WORK/end.json" "chapter 3 won: back on the world map at Stonebridge with the whole company" \
   'all(f in d["flags"] for f in ("ch1_done", "ch2_done", "fen_asked", "ch3_done")) and d["mode"] == 0 and d["world"]["location"] == "Stonebridge" and not d["world"]["travelling"] and len(d["persons"]) == 5 and set(party) == set(person) and d["waiting"] == 0 and d["battle"]["units"] == []'
 
