@@ -35,6 +35,7 @@ int FuzzOne(const uint8_t* data, size_t size) {
         lastLine = e.line;
         switch (e.action) {
         case ReplayEvent::Action::Screenshot:
+        case ReplayEvent::Action::Dump:
             FUZZ_CHECK(!e.file.empty() && e.file.find('/') == std::string::npos &&
                            e.file.find('\\') == std::string::npos && e.file != "." && e.file != "..",
                        e.file);

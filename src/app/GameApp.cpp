@@ -461,6 +461,13 @@ bool GameApp::ShowSystemMessage(const std::string& name) {
     return windows.OpenPopupText(nullptr, text);
 }
 
+std::string GameApp::ReplayOutputPath(const std::string& name) const {
+    std::string dir = options.shotsDir;
+    if (dir.empty() && !options.screenshot.empty())
+        dir = std::filesystem::path(options.screenshot).parent_path().string();
+    return (std::filesystem::path(dir.empty() ? "." : dir) / name).string();
+}
+
 bool GameApp::TakeReplayEvents() {
     std::vector<ReplayEvent> due;
     replay.TakeDue(clock.Now(), due);
@@ -469,11 +476,14 @@ bool GameApp::TakeReplayEvents() {
         case ReplayEvent::Action::Message:
             HandleMessage(ev.message);
             break;
-        case ReplayEvent::Action::Screenshot: {
-            std::string dir = options.shotsDir;
-            if (dir.empty() && !options.screenshot.empty())
-                dir = std::filesystem::path(options.screenshot).parent_path().string();
-            pendingShots.push_back((std::filesystem::path(dir.empty() ? "." : dir) / ev.file).string());
+        case ReplayEvent::Action::Screenshot:
+            pendingShots.push_back(ReplayOutputPath(ev.file));
+            break;
+        case ReplayEvent::Action::Dump: {
+            // The state as it stands before this frame's update, beside the screenshots.
+            const std::string path = ReplayOutputPath(ev.file);
+            if (Failed(WriteDumpFile(path)))
+                std::fprintf(stderr, "%s: the state dump cannot be written\n", path.c_str());
             break;
         }
         case ReplayEvent::Action::Quit:

@@ -134,6 +134,9 @@ private:
     void ApplyVolumes();
     void DropFile(const std::string& path);
     bool TakeReplayEvents();
+    // Where a replay's screenshot or dump named `name` goes: the --shots folder, else the folder of
+    // --screenshot, else the working folder.
+    std::string ReplayOutputPath(const std::string& name) const;
 
     // Members in construction order; destruction runs in reverse.
     GameVariables variables;

@@ -206,14 +206,15 @@ bool ParseReplay(std::string_view text, std::vector<ReplayEvent>& out, std::stri
                 ev.message.type = MessageType::KeyUp;
                 events.push_back(ev);
             }
-        } else if (verb == "SCREENSHOT") {
+        } else if (verb == "SCREENSHOT" || verb == "DUMP") {
+            const char* what = verb == "DUMP" ? "dump" : "screenshot";
             if (!needArgs(1))
-                return fail("expected a file name after screenshot");
+                return fail(std::string("expected a file name after ") + what);
             std::string name(words[2]);
             if (name.find('/') != std::string::npos || name.find('\\') != std::string::npos || name == "." ||
                 name == "..")
-                return fail("a screenshot name is a plain file name");
-            ev.action = ReplayEvent::Action::Screenshot;
+                return fail(std::string("a ") + what + " name is a plain file name");
+            ev.action = verb == "DUMP" ? ReplayEvent::Action::Dump : ReplayEvent::Action::Screenshot;
             ev.file = std::move(name);
             events.push_back(ev);
         } else if (verb == "QUIT") {

@@ -8,6 +8,7 @@
 //   <ms> key K                     (key down and up; K a virtual-key number or a name: ESC, SPACE,
 //   <ms> keydown K | keyup K        RETURN, TAB, F1..F12, LEFT, UP, RIGHT, DOWN, A..Z, 0..9)
 //   <ms> screenshot NAME           (PNG of that frame into the screenshot folder)
+//   <ms> dump NAME                 (the state dump, as --dump writes it, into the screenshot folder)
 //   <ms> quit
 //
 // <ms> is game time in milliseconds, never decreasing. Button flags of each mouse event follow the
@@ -22,11 +23,11 @@
 namespace banneret {
 
 struct ReplayEvent {
-    enum class Action { Message, Screenshot, Quit };
+    enum class Action { Message, Screenshot, Dump, Quit };
     double timeMs = 0.0;
     Action action = Action::Message;
     PlatformMessage message;
-    std::string file; // screenshot name
+    std::string file; // screenshot or dump name
     int line = 0;
 };
 

@@ -173,27 +173,44 @@ checks += [
 sys.exit(0 if all(checks) else 1)
 PY
 # 5. The attract replay plays through the title menu, the prologue (answering Aldous's question with
-#    "people first"), the Millbrook menu, a talk with Aldous and the system menu on F4.
+#    "people first"), the Millbrook menu, a talk with Aldous, the system menu on F4, the world map to
+#    Ashford and back, and the first battle, left for Millbrook through its result.
 "$GAME_BIN" --data "$GAME_DIR" --instance-dir "$WORK/i6" --fixed-step --seed 1 --replay "$GAME_DIR/Replay/attract.txt" \
   --frames 100000 --shots "$WORK/shots" --screenshot "$WORK/shots/last.png" --dump "$WORK/attract.json" 2>"$WORK/err6"
 rc=$?
 shots=$(ls "$WORK/shots" 2>/dev/null | wc -l)
-if [ $rc -eq 0 ] && [ "$shots" -ge 8 ] && [ -s "$WORK/shots/last.png" ] && [ "$(json_get "$WORK/attract.json" frames)" -lt 100000 ]; then
+if [ $rc -eq 0 ] && [ "$shots" -ge 15 ] && [ -s "$WORK/shots/last.png" ] && [ "$(json_get "$WORK/attract.json" frames)" -lt 100000 ]; then
   pass "attract replay ran to its end ($shots screenshots)"
 else
   fail "attract replay: rc=$rc shots=$shots $(cat "$WORK/err6")"
 fi
 if [ -s "$WORK/attract.json" ]; then
-  /usr/bin/python3 - "$WORK/attract.json" <<'PY' && pass "the answer set its flag and the Millbrook menu is open" || fail "after the prologue: $(cat "$WORK/attract.json")"
+  /usr/bin/python3 - "$WORK/attract.json" <<'PY' && pass "the answer set its flag, Ashford was reached, the battle left and the Millbrook menu is open" || fail "after the attract run: $(cat "$WORK/attract.json")"
 import json, sys
 d = json.load(open(sys.argv[1]))
 types = [w["type"] for w in d["windows"]]
 ok = ("vow_shelter" in d["flags"] and "vow_fight" not in d["flags"] and "prologue_done" in d["flags"]
+      and "seen_ashford" in d["flags"] and "ch1_done" not in d["flags"] and d["mode"] == -1
+      and d["world"]["location"] == "Millbrook" and d["battle"]["units"] == [] and "Field" not in types
       and "Millbrook" in types and "sysmenu" not in types and d["waiting"] == 0 and d["queue"] == []
       and [m["name"] for p in d["parties"] for m in p["members"]] == ["Aldric", "Aldous"] and d["money"] == 300)
 sys.exit(0 if ok else 1)
 PY
 fi
+# The world map and the battle are really drawn: grass around the towns on the map, and in the
+# battle the orders window's Fast button lit (gold) over the green field.
+/usr/bin/python3 - "$WORK/shots/09-world.png" "$WORK/shots/13-battle.png" <<'PY' && pass "the attract run shows the world map and the battle at speed" || fail "attract world map or battle screenshots: regions do not match"
+import sys
+from PIL import Image
+world, battle = (Image.open(p).convert("RGB") for p in sys.argv[1:3])
+def mean(img, box):
+    px = list(img.crop(box).getdata())
+    return [sum(c[i] for c in px) / len(px) for i in range(3)]
+r, g, b = mean(world, (250, 470, 350, 560))
+fr, fg, fb = mean(battle, (120, 558, 156, 578))
+gr, gg, gb = mean(battle, (300, 350, 500, 450))
+sys.exit(0 if g > r + 10 and g > b + 10 and fr > 150 and fg > 110 and fb < fg - 40 and gg > gr and gg > gb else 1)
+PY
 # The balloon of the first message, with Aldous's face, is really drawn: the screenshot has many colours
 # in the balloon's area and differs there from the title screen.
 /usr/bin/python3 - "$WORK/shots/03-prologue.png" "$WORK/shots/01-title.png" <<'PY' && pass "message balloon with a face drawn" || fail "message balloon screenshot looks empty"

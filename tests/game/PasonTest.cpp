@@ -452,7 +452,10 @@ TEST(PasonFiles, TheShippedGameLoadsCleanly) {
     jobs.CheckReferences();
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_GE(jobs.Count(), 6u);
-    EXPECT_GE(pasons.Employable().size(), 6u);
+    // The recruits are offered only where a town's list names them: none is employable everywhere.
+    EXPECT_TRUE(pasons.Employable().empty());
+    for (const char* recruit : {"Hedda", "Wendel", "Corwin", "Brannoc", "Pell", "Fenna", "Sable"})
+        EXPECT_GT(pasons.IdOf(recruit), 0) << recruit;
     size_t main = 0;
     for (int32_t id = 1; id <= static_cast<int32_t>(pasons.Count()); ++id) {
         const PasonDef& def = pasons.ById(id);

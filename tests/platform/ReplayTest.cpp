@@ -18,10 +18,11 @@ TEST(Replay, ParsesEveryEventWithButtonFlags) {
                             "300 key esc\n"
                             "310 keydown F5\n"
                             "400 screenshot title.png\n"
+                            "450 dump title.json\n"
                             "500 quit\n",
                             ev, error))
         << error;
-    ASSERT_EQ(ev.size(), 12u);
+    ASSERT_EQ(ev.size(), 13u);
     EXPECT_EQ(ev[0].message.mouse, MouseMessage::Move);
     EXPECT_EQ(ev[2].message.mouse, MouseMessage::RightDown);
     EXPECT_TRUE(ev[2].message.leftDown); // the left button is still held
@@ -38,8 +39,10 @@ TEST(Replay, ParsesEveryEventWithButtonFlags) {
     EXPECT_EQ(ev[9].message.key, 116);
     EXPECT_EQ(ev[10].action, ReplayEvent::Action::Screenshot);
     EXPECT_EQ(ev[10].file, "title.png");
-    EXPECT_EQ(ev[11].action, ReplayEvent::Action::Quit);
-    EXPECT_DOUBLE_EQ(ev[11].timeMs, 500.0);
+    EXPECT_EQ(ev[11].action, ReplayEvent::Action::Dump);
+    EXPECT_EQ(ev[11].file, "title.json");
+    EXPECT_EQ(ev[12].action, ReplayEvent::Action::Quit);
+    EXPECT_DOUBLE_EQ(ev[12].timeMs, 500.0);
 }
 
 TEST(Replay, RefusesBadLinesWithTheirNumber) {
@@ -56,6 +59,8 @@ TEST(Replay, RefusesBadLinesWithTheirNumber) {
         {"0 key NOSUCH\n", "line 1: expected a key after key"},
         {"0 wheel 1 2 0\n", "line 1: expected X Y N (N not 0) after wheel"},
         {"0 screenshot ../up.png\n", "line 1: a screenshot name is a plain file name"},
+        {"0 dump a/b.json\n", "line 1: a dump name is a plain file name"},
+        {"0 dump\n", "line 1: expected a file name after dump"},
         {"0 jump\n", "line 1: unknown event 'jump'"},
         {"5\n", "line 1: expected a time and an event"},
         // Bytes of a binary file are shown escaped, and a long word only in part.
