@@ -11,7 +11,7 @@ A=tools/assets
 generate() {  # generate ROOT: writes the whole asset tree under ROOT (normally "game")
     local root=$1
     mkdir -p "$root/System" "$root/Tex/Window" "$root/Tex/System" "$root/Tex/Icon" "$root/Tex/Face" \
-             "$root/Tex/Title" "$root/Tex/Land" "$root/Tex/World" "$root/Tex/Chara" "$root/Sound/Se" "$root/Sound/Bgm"
+             "$root/Tex/Title" "$root/Tex/Filter" "$root/Tex/Land" "$root/Tex/World" "$root/Tex/Chara" "$root/Sound/Se" "$root/Sound/Bgm"
     mkdir -p "$root/Poly" "$root/Tex/Poly"
     root=$(cd "$root" && pwd)
     "$PY" $A/splash.py "$root/System/NowLoading.bmp"
@@ -23,6 +23,7 @@ generate() {  # generate ROOT: writes the whole asset tree under ROOT (normally 
     (cd $A && "$PY" icons.py "$root/Tex/Icon")
     (cd $A && "$PY" faces.py "$root/Tex/Face")
     (cd $A && "$PY" title.py "$root/Tex/Title")
+    (cd $A && "$PY" filters.py "$root/Tex/Filter")
     (cd $A && "$PY" land.py "$root/Tex/Land")
     (cd $A && "$PY" houses.py "$root/Tex/World")
     (cd $A && "$PY" chara.py "$root/Tex/Chara")

@@ -16,6 +16,7 @@
 #include "core/Random.h"
 #include "core/ResidentMemory.h"
 #include "data/XmlNode.h"
+#include "data/XmlNodeList.h"
 #include "event/EventCommand.h"
 #include "event/EventManager.h"
 #include "game/GameVariables.h"
@@ -42,6 +43,29 @@ public:
 private:
     const char* name;
 };
+
+// The commands that only show something: they succeed at once in a run.
+constexpr const char* ShownOnly[] = {"Msg",      "Title",   "Popup", "Window",
+                                     "Tutorial", "Powered", "Sound", "ZoomIn"};
+
+// Whether running the children of `element` can change the battle: anything but what only shows
+// something, at any depth (reinforcements, tactics, another watcher, a mode change).
+bool ChangesBattle(const XmlNode& element) {
+    XmlNodeList children;
+    if (Failed(children.ChildNodes(element)))
+        return false;
+    for (int32_t i = 0; i < children.Count(); ++i) {
+        const XmlNode child = children.Item(i);
+        if (!child.IsElement())
+            continue;
+        const std::string name = child.GetName();
+        const bool shown =
+            std::any_of(std::begin(ShownOnly), std::end(ShownOnly), [&](const char* n) { return name == n; });
+        if (!shown || ChangesBattle(child))
+            return true;
+    }
+    return false;
+}
 
 // The application's side of the event language for a simulated run: the mode switch, and the
 // speaker look-up in the battle. The side records are kept when the script ends the battle.
@@ -146,7 +170,7 @@ bool RunOnce(const AppOptions& options, GameDatabase& db, const SystemSections& 
     context.app = &app;
     events.SetContext(context);
     subsystems.RegisterEvents(events);
-    for (const char* name : {"Msg", "Title", "Popup", "Window", "Tutorial", "Powered", "Sound", "ZoomIn"})
+    for (const char* name : ShownOnly)
         events.Register(std::make_unique<ShownAtOnce>(name));
 
     BattleTables tables;
@@ -191,14 +215,20 @@ bool RunOnce(const AppOptions& options, GameDatabase& db, const SystemSections& 
         outcome.battleMs = field.Total();
         outcome.steps = field.Steps();
         outcome.winner = LastSideStanding(outcome.sides);
-        if (outcome.winner != "none") {
+        // One side alone standing ends the run, unless the script will still act on the clock
+        // (reinforcements for the fallen side, a watcher that ends the battle its own way).
+        const bool scriptActs = events.TimedRunPending(ChangesBattle);
+        if (outcome.winner != "none" && !scriptActs) {
             outcome.ended = "side";
             return true;
         }
-        if (field.Total() >= limit)
+        if (field.Total() >= limit) {
+            outcome.winner = "none"; // out of time: nobody won
             return true;
-        if (field.Steps() > 0 && std::none_of(outcome.sides.begin(), outcome.sides.end(),
-                                              [](const auto& s) { return s.second.alive > 0; })) {
+        }
+        if (field.Steps() > 0 && !scriptActs &&
+            std::none_of(outcome.sides.begin(), outcome.sides.end(),
+                         [](const auto& s) { return s.second.alive > 0; })) {
             outcome.ended = "side";
             return true; // everybody fell in one step
         }

@@ -47,4 +47,12 @@ Ref<Speaker> GameAppControl::FindSpeaker(const std::string& name, int32_t id, bo
     return app.Battle().FindSpeaker(name, id, hasId);
 }
 
+Ref<Speaker> GameAppControl::FollowSpeaker(const std::string& name, int32_t id, bool hasId) {
+    return app.Battle().Follow(name, id, hasId);
+}
+
+void GameAppControl::StopFollowing() {
+    app.Battle().StopFollowing();
+}
+
 } // namespace banneret

@@ -24,8 +24,11 @@ public:
     // The caches of a "clear" word, as GameDatabase::ClearCaches lists them.
     void ClearCache(const std::string& word) override;
     void PreloadTexture(const std::string& path) override;
-    // No battle units exist yet: no message has a speaker.
+    // The battle's unit (none outside a battle).
     Ref<Speaker> FindSpeaker(const std::string& name, int32_t id, bool hasId) override;
+    // The battle's camera follows the unit.
+    Ref<Speaker> FollowSpeaker(const std::string& name, int32_t id, bool hasId) override;
+    void StopFollowing() override;
 
 private:
     GameApp& app;

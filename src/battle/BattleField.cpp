@@ -159,6 +159,7 @@ void BattleField::Reset() {
     boards.clear();
     bodies.clear(); // sprites may have changed between battles
     focus = nullptr;
+    followed = nullptr;
     total = 0;
     steps = 0;
     lags = 0;
@@ -210,6 +211,8 @@ bool BattleField::Mouse(InputState& input) {
         return false;
     if (input.kind == InputKind::RightPress && current == 1)
         ShowStatusAt(glm::vec2(input.pick[0], input.pick[1])); // the land still takes the press (a drag)
+    if (input.kind == InputKind::Move && input.captured)
+        followed = nullptr; // the player drags the view: the camera is theirs again
     if (land.HandleMouse(*device, input))
         return true;
     if (input.kind == InputKind::LeftPress && current == 1) {
@@ -234,6 +237,32 @@ bool BattleField::KeyDown(int32_t key, bool repeat) {
 void BattleField::Update() {
     if (tables.clock)
         AdvanceTo(tables.clock->Now());
+    MoveCameraWithFollowed();
+}
+
+Ref<Speaker> BattleField::Follow(const std::string& name, int32_t id, bool hasId) {
+    BattleUnit* unit = name.empty() ? nullptr : UnitByName(name);
+    if (!unit && hasId)
+        unit = Unit(id);
+    followed = Ref<BattleUnit>(unit);
+    if (unit)
+        followedAt = unit->FocusPoint();
+    return Ref<Speaker>(unit);
+}
+
+void BattleField::MoveCameraWithFollowed() {
+    if (!followed)
+        return;
+    if (followed->Removed()) {
+        followed = nullptr; // it left the battle
+        return;
+    }
+    const glm::vec3 p = followed->FocusPoint();
+    // By the way it went, so a camera move under way (the one that brought the camera here) ends on
+    // the unit.
+    if (device && p != followedAt)
+        device->MoveTarget(p.x - followedAt.x, p.y - followedAt.y, p.z - followedAt.z);
+    followedAt = p;
 }
 
 void BattleField::AdvanceTo(double now) {
@@ -396,13 +425,15 @@ glm::vec2 BattleField::RandomPoint(int32_t side, float radius) {
 BattleUnit* BattleField::NearestEnemy(const BattleUnit& unit, float maxDist) const {
     const uint32_t mask = 0x7u & ~(1u << std::clamp(unit.Side(), 0, 2));
     const glm::vec2 at = unit.Position();
-    GridItem* found = grid.Nearest(at, mask, maxDist < 0 ? INFINITY : maxDist, [at](const GridItem& item) {
-        BattleUnit& other = UnitOf(item);
-        // Cover hides a unit from afar, never at arm's length.
-        const bool hidden = other.Side() != 0 && other.Mover().OnUnradar() &&
-                            glm::length(other.Position() - at) > HiddenSeenWithin;
-        return other.Alive() && !hidden;
-    });
+    const double now = total;
+    GridItem* found =
+        grid.Nearest(at, mask, maxDist < 0 ? INFINITY : maxDist, [at, now](const GridItem& item) {
+            BattleUnit& other = UnitOf(item);
+            // Cover hides a unit from afar, never at arm's length, and not while its shots give it away.
+            const bool hidden = other.Side() != 0 && other.Mover().OnUnradar() && !other.Revealed(now) &&
+                                glm::length(other.Position() - at) > HiddenSeenWithin;
+            return other.Alive() && !hidden;
+        });
     return found ? &UnitOf(*found) : nullptr;
 }
 
@@ -661,6 +692,8 @@ void BattleField::WriteDump(JsonWriter& json) const {
     json.Int(pause);
     json.Key("focus");
     json.Int(focus ? focus->Id() : 0);
+    json.Key("follow");
+    json.Int(followed ? followed->Id() : 0);
     json.Key("sides");
     json.BeginObject();
     for (const auto& [name, record] : sides) {

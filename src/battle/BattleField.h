@@ -168,7 +168,8 @@ public:
     // A unit of a side other than the first on ground that hides it is still seen this close.
     static constexpr float HiddenSeenWithin = 64.0f;
     // The nearest living enemy of `unit` (ties: the first in list order), or null; units of the
-    // other sides on hiding ground count only within HiddenSeenWithin.
+    // other sides on hiding ground count only within HiddenSeenWithin, unless they gave themselves
+    // away by attacking (BattleUnit::Revealed).
     BattleUnit* NearestEnemy(const BattleUnit& unit, float maxDist = -1) const;
     // The living units of the sides in `sideMask` within r of p, in list order.
     void UnitsWithin(glm::vec2 p, float r, uint32_t sideMask, std::vector<BattleUnit*>& out) const;
@@ -222,6 +223,12 @@ public:
     int32_t MonsterLevel() const;
     int64_t Lags() const { return lags; }
     EffectLayer& Effects() { return *effects; }
+    // The camera keeps the unit FindSpeaker gives in view, moving with it every frame, until the unit
+    // leaves the battle, the player drags the view, StopFollowing or the battle's end. Returns the
+    // unit (null: none found; nothing is followed then).
+    Ref<Speaker> Follow(const std::string& name, int32_t id, bool hasId);
+    void StopFollowing() { followed = nullptr; }
+    const BattleUnit* Followed() const { return followed.Get(); }
     // Shakes the camera the battle is drawn with by `amplitude` world units for `ms` (nothing while
     // the battle runs without one).
     void ShakeCamera(float amplitude, double ms) {
@@ -284,6 +291,9 @@ private:
     int32_t partyCounter = 0;
     int32_t unitCounter = 0;
     GraphicsDevice* device = nullptr;
+    Ref<BattleUnit> followed;      // the unit the camera follows
+    glm::vec3 followedAt{0, 0, 0}; // its point when the camera last moved with it
+    void MoveCameraWithFollowed();
     EditableLand land;
     LandGround landGround{land};
     UnitPainter painter;

@@ -389,6 +389,7 @@ void BattleUnit::StateHandler(BattleField& field) {
         if (!released && AnimationDone()) {
             attack->Release(*this, field);
             released = true;
+            GiveAway(field.Total());
         }
         if (released && !attack->Pending()) {
             if (abilities.rush > 0 && rushLeft > 0) {
@@ -435,6 +436,7 @@ void BattleUnit::StateHandler(BattleField& field) {
         if (!released && AnimationDone()) {
             attack->Release(*this, field);
             released = true;
+            GiveAway(field.Total());
         }
         if (AnimationDone() && !attack->Pending()) {
             gauge = 0;

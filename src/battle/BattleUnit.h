@@ -120,6 +120,13 @@ public:
     void SetTerrainDamage(float factor) {
         terrainDamage = std::isfinite(factor) && factor >= 0 ? factor : 1.0f;
     }
+    // How long a unit that shot or struck from hiding ground stays seen by the searches of its foes:
+    // longer than a gauge takes to fill, so one that keeps shooting stays in sight.
+    static constexpr double RevealMs = 5000.0;
+    // The unit gives itself away (it let an attack go) at battle time `now`.
+    void GiveAway(double now) { revealedUntil = now + RevealMs; }
+    // Whether it is still seen at battle time `now` after giving itself away, wherever it stands.
+    bool Revealed(double now) const { return now < revealedUntil; }
     float EscapeHp() const { return escapeHp; }
     bool Removed() const { return removed; }
     bool Alive() const { return param.hp > 0 && !removed; }
@@ -198,6 +205,7 @@ private:
     float radius = DefaultRadius;
     float height = DefaultHeight;
     float weaponLen = 24;
+    double revealedUntil = -1; // battle time
     std::string sprite;
     UnitState state = UnitState::Idle;
     UnitState previousState = UnitState::Idle;

@@ -131,6 +131,8 @@ public:
             --cycle;
         return cycle == 0;
     }
+    // Pending means runs to come: it is dropped after its last.
+    const XmlNode* TimedChildren() const override { return &element; }
 
 private:
     double period = 1;

@@ -102,8 +102,10 @@ void UnitMoverImpl::MoveTo(glm::vec2 to) {
     // Asked again soon from about the same place for about the same goal (a unit that cannot get
     // nearer, or that stopped short), the last answer stands.
     const double now = field->Total();
-    if (now - searchTime < RepeatMs && DistXY(searchFrom, at) <= RepeatDistance &&
-        DistXY(searchGoal, to) <= RepeatDistance) {
+    const double repeatMs = searchFailed ? FailedRepeatMs : RepeatMs;
+    const float goalMoved = searchFailed ? FailedRepeatDistance : RepeatDistance;
+    if (now - searchTime < repeatMs && DistXY(searchFrom, at) <= RepeatDistance &&
+        DistXY(searchGoal, to) <= goalMoved) {
         GiveRoute(searchRoute);
         return;
     }
@@ -111,6 +113,7 @@ void UnitMoverImpl::MoveTo(glm::vec2 to) {
     searchFrom = at;
     searchGoal = to;
     searchTime = now;
+    searchFailed = !found.success;
     searchRoute = found.route;
     GiveRoute(std::move(found.route));
 }

@@ -28,6 +28,11 @@ public:
     // toward a goal within RepeatDistance of its goal, takes the last search's route again.
     static constexpr double RepeatMs = 500.0;
     static constexpr float RepeatDistance = 2.0f;
+    // After a search that found no way, the same unit standing where it was keeps that answer longer,
+    // and for a goal that moved by up to FailedRepeatDistance: in a crowd the way stays shut for a
+    // while, and searching it again every step only costs.
+    static constexpr double FailedRepeatMs = 2000.0;
+    static constexpr float FailedRepeatDistance = 32.0f;
 
     void Attach(BattleUnit& unit, BattleField& field) override;
     void SetPlace(glm::vec2 partyPos, glm::vec2 offset, float dir) override;
@@ -95,6 +100,7 @@ private:
     glm::vec2 searchGoal{0, 0};
     double searchTime = -1.0e18;
     std::vector<glm::vec2> searchRoute;
+    bool searchFailed = false;
 };
 
 } // namespace banneret

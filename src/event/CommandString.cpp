@@ -143,6 +143,14 @@ void CheckWindowVerb(const Tokens& t, const XmlNode& at, EventCheck& check) {
         check.Report(at, "command \"" + JoinSlash(t) + "\": no window definition \"" + name + "\"");
     if ((sub == "show" || sub == "new") && !IsWindowType(name))
         check.Report(at, "command \"" + JoinSlash(t) + "\": no window type \"" + name + "\"");
+    if (sub == "filter" && t.size() > 2) {
+        // The field window's picture: a file (its path may hold "/" itself).
+        std::string path;
+        for (size_t i = 2; i < t.size(); ++i)
+            path += (i > 2 ? "/" : "") + t[i];
+        if (!path.empty() && path[0] != '=' && !check.HasPicture(path))
+            check.Report(at, "command \"" + JoinSlash(t) + "\": no picture \"" + path + "\"");
+    }
 }
 
 // --- "data" -----------------------------------------------------------------------------------------

@@ -37,6 +37,7 @@ public:
             context.events->ExecuteChildren(element);
         return true;
     }
+    const XmlNode* TimedChildren() const override { return &element; }
 
 private:
     XmlNode element;

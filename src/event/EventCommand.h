@@ -31,6 +31,9 @@ class EventObjectInstance : public RefCounted {
 public:
     // Checks the watcher once; true when it has completed (it is then dropped).
     virtual bool Check(EventContext& context) = 0;
+    // The element whose children a watcher runs on the clock alone, whatever the units do (a timer
+    // before its last run, a delay); null for a watcher that waits on units or on the world.
+    virtual const XmlNode* TimedChildren() const { return nullptr; }
     // When it joined its kind's pending list, counted over all kinds (the dump lists them in order).
     int64_t startOrder = 0;
 };

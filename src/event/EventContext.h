@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/RefCounted.h"
+#include "ui/Speaker.h"
 
 namespace banneret {
 
@@ -22,7 +23,6 @@ class ItemRegistry;
 class PasonRegistry;
 class Shop;
 class SoundEffects;
-class Speaker;
 class XmlNode;
 struct PasonRules;
 template <class Value> class ResourceCache;
@@ -54,6 +54,14 @@ public:
     // The unit a message points at: the first unit named `name`, else the unit `id`; none while no
     // battle units exist.
     virtual Ref<Speaker> FindSpeaker(const std::string& name, int32_t id, bool hasId) = 0;
+    // The same unit, which the camera then keeps in view as it moves, until it leaves the battle,
+    // the player moves the camera, the camera is sent elsewhere (StopFollowing, another unit) or the
+    // battle ends. Where nothing can be followed, only the look-up.
+    virtual Ref<Speaker> FollowSpeaker(const std::string& name, int32_t id, bool hasId) {
+        return FindSpeaker(name, id, hasId);
+    }
+    // The camera stops following a unit.
+    virtual void StopFollowing() {}
 };
 
 struct EventContext {

@@ -397,6 +397,14 @@ std::vector<std::string> EventManager::WatcherNames() const {
     return names;
 }
 
+bool EventManager::TimedRunPending(const std::function<bool(const XmlNode& element)>& matters) const {
+    for (const auto& [name, object] : objects)
+        for (const Ref<EventObjectInstance>& instance : object->Pending())
+            if (const XmlNode* element = instance->TimedChildren(); element && matters(*element))
+                return true;
+    return false;
+}
+
 std::vector<std::string> EventManager::PendingNames() const {
     std::vector<std::string> names;
     names.reserve(pending.size());

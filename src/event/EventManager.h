@@ -119,6 +119,9 @@ public:
     std::vector<std::string> PendingNames() const;
     // The kinds of the pending watchers, in the order they started (the state dump).
     std::vector<std::string> WatcherNames() const;
+    // Whether a pending watcher will still run children, on the clock alone, that `matters` accepts
+    // (it is given the watcher's element, children and all).
+    bool TimedRunPending(const std::function<bool(const XmlNode& element)>& matters) const;
     // The state dump's keys "queue" (the pending elements' names, front first) and "watchers".
     void WriteDump(JsonWriter& json) const;
     int32_t PendingCount() const { return static_cast<int32_t>(pending.size()); }

@@ -294,11 +294,11 @@ public:
             g->ZoomTo(element.GetAttrFloat("zoom"), life);
         if (element.HasAttr("angle"))
             g->AngleTo(element.GetAttrFloat("angle"), life);
-        // "name" (else "id") brings the camera to a battle unit: smoothly while a window waits, at once
-        // otherwise.
+        // "name" (else "id") brings the camera to a battle unit, smoothly while a window waits, at once
+        // otherwise, and keeps it on the unit as it moves.
         const std::string name = element.GetAttrString("name");
         if (c.app && (!name.empty() || element.HasAttr("id"))) {
-            if (Ref<Speaker> unit = c.app->FindSpeaker(name, element.GetAttrInt("id"), name.empty())) {
+            if (Ref<Speaker> unit = c.app->FollowSpeaker(name, element.GetAttrInt("id"), name.empty())) {
                 const glm::vec3 p = unit->FocusPoint();
                 const bool waits = c.windows && !c.windows->WaitingWindows().empty();
                 g->MoveTo(p.x, p.y, p.z, waits ? life : 0.0);
@@ -306,6 +306,8 @@ public:
         }
         const std::string pos = element.GetAttrString("pos");
         if (!pos.empty()) {
+            if (c.app)
+                c.app->StopFollowing(); // the camera goes to the point and stays there
             const glm::vec3 p = LeadingPosition(pos);
             g->MoveTo(p.x, p.y, p.z, life);
         }

@@ -1,8 +1,11 @@
 #include "world/FieldWindow.h"
 
+#include "gfx/Canvas.h"
+#include "gfx/TextureRegion.h"
 #include "platform/InputState.h"
 #include "ui/GameMode.h"
 #include "ui/GameWindowManager.h"
+#include "ui/WindowArgument.h"
 
 namespace banneret {
 
@@ -14,8 +17,25 @@ FieldWindow::FieldWindow(GameMode* target) : target(target) {
     closeNow = false;
 }
 
-Result FieldWindow::Draw(Canvas&, WindowManager&) {
-    return S_FALSE; // the mode draws the scene under the windows
+Result FieldWindow::Draw(Canvas& canvas, WindowManager& manager) {
+    // The mode has drawn the scene under the windows; the picture goes over it.
+    if (hidden || picture.empty())
+        return S_FALSE;
+    const TextureRegion image = manager.Image(picture);
+    if (image.Empty() || image.w <= 0 || image.h <= 0) {
+        picture.clear(); // the cache has named what it could not read; no reading it every frame
+        return S_FALSE;
+    }
+    const Rect src{image.x, image.y, image.x + image.w, image.y + image.h};
+    return canvas.DrawStretched(image.texture.Get(), src, Rect{0, 0, canvas.Width(), canvas.Height()});
+}
+
+bool FieldWindow::Command(const WindowArgument& argument) {
+    const std::string* path = argument.Text();
+    if (!path)
+        return false;
+    picture = *path;
+    return true;
 }
 
 bool FieldWindow::HitTest(int32_t, int32_t) const {

@@ -11,7 +11,9 @@
 #include "battle/Tactics.h"
 #include "battle/UnitMoverImpl.h"
 #include "gfx/BillboardQuad.h"
+#include "gfx/GraphicsDevice.h"
 #include "land/LandTypeTable.h"
+#include "platform/InputState.h"
 
 namespace banneret::test {
 namespace {
@@ -329,6 +331,100 @@ TEST_F(MovementTest, NearestEnemySearchesSkipUnitsHiddenByTheirGroundExceptTheFi
     EXPECT_EQ(field.NearestEnemy(*user), hiddenFoe);
     hiddenFoe->SetPosition(field, {500 + BattleField::HiddenSeenWithin + 4, 500});
     EXPECT_EQ(field.NearestEnemy(*user), openFoe);
+}
+
+// An attack that reaches 400 units and does no harm.
+class LongShot final : public AttackController {
+public:
+    bool CanHit(const BattleUnit& self, const BattleUnit& target) const override {
+        return glm::length(target.Position() - self.Position()) <= 400;
+    }
+    bool HasUsableAttack(const BattleUnit&) const override { return true; }
+    float Reach(const BattleUnit&, const BattleUnit&) const override { return 400; }
+    bool Pending() const override { return false; }
+    void Release(BattleUnit&, BattleField&) override {}
+    void Stop() override {}
+    bool StartSkill(BattleUnit&, BattleField&, const std::string&) override { return false; }
+};
+
+TEST_F(MovementTest, AFoeThatShootsFromCoverIsSeenUntilItHasBeenQuietForAWhile) {
+    BattleUnit* user = Walker("user", {500, 500});
+    BattleUnit* archer = Walker("enemy", {680, 500});
+    BattleUnit* openFoe = Walker("enemy", {800, 500});
+    archer->SetMover(std::make_unique<HiddenMover>());
+    archer->SetBehaviour(BattleBehaviour::NoMove);
+    user->SetBehaviour(BattleBehaviour::NoMove);
+    openFoe->SetBehaviour(BattleBehaviour::NoBat);
+    // The archer reaches the user from its cover; the user cannot see it there.
+    archer->SetAttack(std::make_unique<LongShot>());
+    archer->Party()->SetEngagement(Engagement::Engaged);
+    ASSERT_EQ(field.NearestEnemy(*user), openFoe);
+    // Its arrow goes off at the end of its attack: from then on it is the nearest foe.
+    archer->SetGauge(BattleUnit::GaugeFull);
+    double shotAt = -1;
+    for (int32_t i = 0; i < 200 && shotAt < 0; ++i) {
+        field.Step();
+        if (archer->Revealed(field.Total()))
+            shotAt = field.Total();
+    }
+    ASSERT_GE(shotAt, 0) << "the archer never shot";
+    EXPECT_EQ(field.NearestEnemy(*user), archer);
+    // Quiet for the reveal time, it is hidden again.
+    archer->SetBehaviour(BattleBehaviour::NoBat);
+    while (field.Total() < shotAt + BattleUnit::RevealMs)
+        field.Step();
+    EXPECT_EQ(field.NearestEnemy(*user), openFoe);
+}
+
+TEST_F(MovementTest, TheCameraFollowsAUnitUntilItLeavesOrThePlayerDragsTheView) {
+    GraphicsDevice device;
+    field.Init(device);
+    BattleUnit* first = Walker("user", {500, 500});
+    BattleUnit* second = Walker("enemy", {900, 900});
+    // Both are Eves: the name gives the first in list order, the other is asked for by id.
+    BattleUnit* eve = field.UnitByName("Eve");
+    BattleUnit* other = eve == first ? second : first;
+    eve->SetPosition(field, {500, 500});
+    other->SetPosition(field, {900, 900});
+    EXPECT_FALSE(field.Follow("Nobody", 0, false));
+    EXPECT_EQ(field.Followed(), nullptr);
+
+    // Where a ZoomIn put the camera, on the unit; it then moves by the way the unit went.
+    device.SetTarget(500, 500, eve->Z());
+    ASSERT_EQ(field.Follow("Eve", 0, false).Get(), eve);
+    eve->SetPosition(field, {530, 480});
+    field.Update();
+    EXPECT_EQ(device.Target(), glm::vec3(530, 480, eve->Z()));
+    // Following another (by id) leaves the first alone.
+    device.SetTarget(900, 900, other->Z());
+    ASSERT_EQ(field.Follow("", other->Id(), true).Get(), other);
+    eve->SetPosition(field, {600, 600});
+    other->SetPosition(field, {880, 910});
+    field.Update();
+    EXPECT_EQ(device.Target(), glm::vec3(880, 910, other->Z()));
+
+    // A unit that leaves the battle is followed no further.
+    other->Withdraw();
+    field.Step();
+    field.Update();
+    EXPECT_EQ(field.Followed(), nullptr);
+
+    // The player dragging the view takes the camera back.
+    ASSERT_TRUE(field.Follow("Eve", 0, false));
+    InputState drag;
+    drag.kind = InputKind::Move;
+    drag.captured = true;
+    field.Mouse(drag);
+    EXPECT_EQ(field.Followed(), nullptr);
+    const glm::vec3 at = device.Target();
+    eve->SetPosition(field, {650, 650});
+    field.Update();
+    EXPECT_EQ(device.Target(), at);
+
+    // The end of the battle ends it too.
+    ASSERT_TRUE(field.Follow("Eve", 0, false));
+    field.Reset();
+    EXPECT_EQ(field.Followed(), nullptr);
 }
 
 TEST_F(MovementTest, LeadersActOnTheirPartysTactics) {

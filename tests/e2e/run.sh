@@ -460,6 +460,37 @@ sys.exit(0 if r["ended"] == "script" and r["battle_ms"] == 5000 and r["sides"]["
          and r["sides"]["user"]["alive"] == 1 else 1)
 PY
 
+# 5f. One side beaten while the script still holds a timed arrival for it: the run goes on to the
+#     reinforcements and ends by the script's Count, not when the first band falls. A timer that only
+#     shows something keeps nothing going.
+cat >"$WORK/simgame/Event/Relief.xml" <<'XML'
+<Event>
+  <Mode mode="battle"/>
+  <Land path="Land/Millbrook.lnd" x="640" y="560"/>
+  <Paty user="line" x="640" y="600" dir="0"/>
+  <Paty army="enemy" x="640" y="520" dir="1"><Member pason="Brigand" job="Squire" lev="1"/></Paty>
+  <Timer time="-1" cycle="-1"><Popup msg="Hold!"/></Timer>
+  <Timer time="40000">
+    <Paty army="enemy" x="640" y="520" dir="1"><Member pason="Brigand" job="Squire" lev="1"/></Paty>
+    <Count name="enemy" count="0"><Mode mode="event"/></Count>
+  </Timer>
+</Event>
+XML
+cat >"$WORK/simgame/Balance/Relief.xml" <<'XML'
+<Event>
+  <UserData><Member pason="Aldric" job="Squire" lev="20" inpaty="1"/></UserData>
+  <LoadEvent path="Event/Relief.xml"/>
+</Event>
+XML
+"$GAME_BIN" --data "$WORK/simgame" --simulate Balance/Relief.xml --seeds 1 --minutes 3 >"$WORK/sim4.txt" 2>"$WORK/err14"
+/usr/bin/python3 - "$WORK/sim4.txt" <<'PY' && pass "simulate: a timed arrival keeps the run going to the script's Count" || fail "simulate past a beaten side: $(cat "$WORK/sim4.txt" "$WORK/err14")"
+import json, sys
+r = json.loads(open(sys.argv[1]).readline())
+e = r["sides"]["enemy"]
+sys.exit(0 if r["ended"] == "script" and r["winner"] == "user" and r["battle_ms"] > 40000
+         and e["total"] == 2 and e["defeated"] == 2 else 1)
+PY
+
 # 6. The data checker passes on the shipped game.
 if "$GAME_BIN" --check "$GAME_DIR" >"$WORK/check.out" 2>&1; then pass "data check of the shipped game"; else fail "data check: $(cat "$WORK/check.out")"; fi
 

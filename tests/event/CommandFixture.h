@@ -48,6 +48,11 @@ public:
         calls.push_back("FindSpeaker " + name + " " + std::to_string(id) + (hasId ? " id" : ""));
         return nullptr;
     }
+    Ref<Speaker> FollowSpeaker(const std::string& name, int32_t id, bool hasId) override {
+        calls.push_back("FollowSpeaker " + name + " " + std::to_string(id) + (hasId ? " id" : ""));
+        return nullptr;
+    }
+    void StopFollowing() override { calls.push_back("StopFollowing"); }
 
     int32_t mode = -1;
     bool noCache = false;

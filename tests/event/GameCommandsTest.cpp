@@ -182,6 +182,14 @@ TEST_F(GameCommandsTest, ZoomInAnimatesTheCamera) {
     EXPECT_FLOAT_EQ(graphics.Zoom(), 0.75f);
 }
 
+TEST_F(GameCommandsTest, ZoomInFollowsANamedUnitAndAPointEndsTheFollowing) {
+    EXPECT_TRUE(Run(R"(<ZoomIn name="Ann" id="3"/>)"));
+    EXPECT_TRUE(Run(R"(<ZoomIn id="4"/>)"));
+    EXPECT_TRUE(Run(R"(<ZoomIn pos="10/10"/>)"));
+    EXPECT_TRUE(Run(R"(<ZoomIn zoom="2"/>)")); // a zoom alone leaves the camera's target as it is
+    EXPECT_EQ(app.calls, (Calls{"FollowSpeaker Ann 3", "FollowSpeaker  4 id", "StopFollowing"}));
+}
+
 TEST_F(GameCommandsTest, SoundRebasesTheClockAfterTheMusic) {
     BgmPlayer music;
     context.music = &music;

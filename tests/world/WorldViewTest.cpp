@@ -19,6 +19,7 @@
 #include "platform/InputState.h"
 #include "ui/GameWindowManager.h"
 #include "ui/HelpWindow.h"
+#include "ui/WindowArgument.h"
 #include "world/FieldWindow.h"
 #include "world/WorldEvents.h"
 #include "world/WorldView.h"
@@ -367,6 +368,17 @@ TEST_F(WorldClickTest, ClickingAVisibleHouseStartsTheJourney) {
     InputState again = At(InputKind::LeftPress, birch);
     EXPECT_FALSE(stage->OnMouse(windows, again));
     EXPECT_TRUE(world.IsStaying());
+}
+
+TEST_F(WorldClickTest, TheFieldWindowTakesAPicturePathAndAnEmptyOneTakesItAway) {
+    Ref<FieldWindow> field = MakeRef<FieldWindow>(&world);
+    EXPECT_EQ(field->Picture(), "");
+    EXPECT_TRUE(field->Command(WindowArgument(std::string("Tex/Filter/mist.png"))));
+    EXPECT_EQ(field->Picture(), "Tex/Filter/mist.png");
+    EXPECT_FALSE(field->Command(WindowArgument(int32_t{3}))) << "only a path";
+    EXPECT_EQ(field->Picture(), "Tex/Filter/mist.png");
+    EXPECT_TRUE(field->Command(WindowArgument(std::string())));
+    EXPECT_EQ(field->Picture(), "");
 }
 
 TEST_F(WorldClickTest, TheCameraFollowsTheMarker) {
