@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs what is missing and builds the game's Release binaries in build/release. Sourced or run by
+# Installs what is missing and builds the game's Release binaries in build/release. Run by
 # scripts/play.sh and scripts/playthrough.sh.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
