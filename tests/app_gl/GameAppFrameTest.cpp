@@ -4,10 +4,12 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "TestPaths.h"
 #include "app/GameApp.h"
 #include "core/Paths.h"
+#include "world/WorldView.h"
 
 namespace banneret {
 namespace {
@@ -131,6 +133,37 @@ TEST_F(StartedGame, NextMessageWaitsUntilTheFileThatAskedHasFinished) {
     EXPECT_FALSE(app->Windows().HasMessageWindow());
     EXPECT_EQ(app->HandlePostedMessages(), 0); // handled once
     EXPECT_FALSE(app->PostNextMessage());      // nothing waits: nothing is posted
+}
+
+// A saved game opens where it was saved: the place's menu, whichever town it is, over the world map
+// the save describes.
+TEST_F(StartedGame, AContinuedGameOpensThePlaceItWasSavedAt) {
+    struct Case {
+        const char* place;
+        std::vector<const char*> flags;
+        const char* menu;
+    };
+    const Case cases[] = {
+        {"Millbrook", {"prologue_done"}, "Millbrook"},
+        {"Marchwood", {"prologue_done", "ch1_done", "ch2_done"}, "Marchwood"},
+        {"Stonebridge",
+         {"prologue_done", "ch1_done", "ch2_done", "fen_asked", "ch3_done", "ch4_done"},
+         "Stonebridge"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.place);
+        app->Windows().ClearAll();
+        for (const char* flag : c.flags)
+            ASSERT_TRUE(app->Variables().Flags().SetFlag(flag, true));
+        app->Variables().SetPosition(c.place);
+        ASSERT_EQ(app->Events().RunFile("Event/LoadGame.xml"), S_OK);
+        for (int i = 0; i < 10 && !app->Windows().FindOpenWindow(c.menu); ++i) {
+            ticks += 20;
+            app->Frame();
+        }
+        EXPECT_NE(app->Windows().FindOpenWindow(c.menu), nullptr);
+        EXPECT_EQ(app->World().Location(), c.place);
+    }
 }
 
 // One texture cache, one plane-file cache and one system plane set serve the whole game: the windows
