@@ -227,7 +227,8 @@ PY
 
 # 5b. Saving and continuing, on a copy of the game (saves go to its Save/ folder): the attract run,
 #     then "Save" in the Millbrook menu and the first slot; a second run continues from the title's
-#     "Continue" and the first slot, and is back in Millbrook with the saved game.
+#     "Continue" and the first slot, and is back in Millbrook's menu (as on an arrival there) with the
+#     saved game.
 cp -r "$GAME_DIR" "$WORK/savegame"
 rm -rf "$WORK/savegame/Save"
 last=$(awk '$1 ~ /^[0-9]+$/ && $2 != "quit" { t = $1 } END { print t }' "$GAME_DIR/Replay/attract.txt")
@@ -249,7 +250,8 @@ if [ $rc -eq 0 ] && [ -s "$WORK/continued.json" ]; then
 import json, sys
 d = json.load(open(sys.argv[1]))
 types = [w["type"] for w in d["windows"]]
-ok = (d["mode"] == 2 and "Millbrook" in types and "Load" not in types and d["money"] == 300
+ok = (d["mode"] == -1 and "Millbrook" in types and "Load" not in types and d["money"] == 300
+      and d["world"]["location"] == "Millbrook"
       and "vow_shelter" in d["flags"] and "prologue_done" in d["flags"] and d["vars"].get("chronicle_saves") == 1
       and [m["name"] for p in d["parties"] for m in p["members"]] == ["Aldric", "Aldous"])
 sys.exit(0 if ok else 1)
