@@ -338,8 +338,9 @@ void GameApp::Frame() {
         PlatformWindow::WaitForInput(static_cast<int32_t>(FrameInterval - elapsed));
         return;
     }
-    // Time in play counts from the first frame of a game; the title and its menus are no play.
-    if (mode >= 0 && lastFrameTime > 0)
+    // Time in play counts from the first frame of a game, in the towns' menus and scenes as much as
+    // on the map and in battle; the title and its menus (no company yet) are no play.
+    if ((mode >= 0 || !variables.Roster().Members().empty()) && lastFrameTime > 0)
         variables.AddPlayTime((clock.Now() - lastFrameTime) / 1000.0);
     lastFrameTime = clock.Now();
     if (Failed(graphics.CheckDevice())) {

@@ -135,6 +135,25 @@ TEST_F(StartedGame, NextMessageWaitsUntilTheFileThatAskedHasFinished) {
     EXPECT_FALSE(app->PostNextMessage());      // nothing waits: nothing is posted
 }
 
+// Play time: none on the title, and once the company exists, every frame counts, in a town's menu
+// (the menu mode) as on the map.
+TEST_F(StartedGame, PlayTimeCountsInTheTownsButNotOnTheTitle) {
+    auto run = [this](int frames) {
+        for (int i = 0; i < frames; ++i) {
+            ticks += 20;
+            app->Frame();
+        }
+    };
+    run(50);
+    EXPECT_EQ(app->Variables().PlayTime(), 0.0);
+    dir.Write("Event/Start.xml", R"(<Event><Mode mode="none"/>
+        <UserData money="10"><Member pason="Aldric" job="Squire" lev="1" inpaty="1"/></UserData></Event>)");
+    ASSERT_EQ(app->Events().RunFile("Event/Start.xml"), S_OK);
+    ASSERT_EQ(app->Variables().Roster().Members().size(), 1u);
+    run(100);
+    EXPECT_NEAR(app->Variables().PlayTime(), 2.0, 0.1);
+}
+
 // A saved game opens where it was saved: the place's menu, whichever town it is, over the world map
 // the save describes.
 TEST_F(StartedGame, AContinuedGameOpensThePlaceItWasSavedAt) {

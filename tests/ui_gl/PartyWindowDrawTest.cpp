@@ -308,6 +308,9 @@ TEST_F(PartyWindowDrawTest, StatusShowsTheNewsMarkOnlyForAPersonWithAnArticle) {
 
 TEST_F(PartyWindowDrawTest, HiringShowsACandidateWithPortraitNameAndPrice) {
     Own("Aldric", "Squire", 0);
+    // Recruits are offered where a town names them, as Millbrook names Hedda.
+    ASSERT_GE(pasons.IdOf("Hedda"), 1);
+    shop.SetForHire({pasons.IdOf("Hedda")});
     auto* employ = dynamic_cast<EmployWindow*>(OpenWindow(manager, "Employ", WindowArgument(true)));
     ASSERT_NE(employ, nullptr);
     const std::vector<uint8_t> shown = DrawFrame();
