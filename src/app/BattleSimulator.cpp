@@ -202,6 +202,11 @@ bool RunOnce(const AppOptions& options, GameDatabase& db, const SystemSections& 
         std::fprintf(stderr, "%s: does not switch to the battle\n", options.simulate.c_str());
         return false;
     }
+    // Steps the script is given, once one side alone stands, to end the battle its own way: its
+    // watchers (a Count on the fallen side, a State on a fallen leader) are ticked with the steps
+    // after the fall.
+    constexpr int ScriptGraceSteps = 10;
+    int grace = 0;
     while (true) {
         if (!running() || app.ended) {
             outcome.sides = app.endedSides;
@@ -218,19 +223,20 @@ bool RunOnce(const AppOptions& options, GameDatabase& db, const SystemSections& 
         // One side alone standing ends the run, unless the script will still act on the clock
         // (reinforcements for the fallen side, a watcher that ends the battle its own way).
         const bool scriptActs = events.TimedRunPending(ChangesBattle);
-        if (outcome.winner != "none" && !scriptActs) {
-            outcome.ended = "side";
+        const bool decided =
+            !scriptActs &&
+            (outcome.winner != "none" ||
+             (field.Steps() > 0 && std::none_of(outcome.sides.begin(), outcome.sides.end(),
+                                                [](const auto& s) { return s.second.alive > 0; })));
+        if (decided && ++grace > ScriptGraceSteps) {
+            outcome.ended = "side"; // one side alone stands, or everybody fell in one step
             return true;
         }
+        if (!decided)
+            grace = 0;
         if (field.Total() >= limit) {
             outcome.winner = "none"; // out of time: nobody won
             return true;
-        }
-        if (field.Steps() > 0 && !scriptActs &&
-            std::none_of(outcome.sides.begin(), outcome.sides.end(),
-                         [](const auto& s) { return s.second.alive > 0; })) {
-            outcome.ended = "side";
-            return true; // everybody fell in one step
         }
         clock.Advance();
         field.AdvanceTo(clock.Now());

@@ -493,6 +493,19 @@ sys.exit(0 if r["ended"] == "script" and r["winner"] == "user" and r["battle_ms"
          and e["total"] == 2 and e["defeated"] == 2 else 1)
 PY
 
+# 5g. Every battle of the game ends by its own script in the simulator (its Count, or the State of a
+#     fallen leader, each with the result and messages it shows before leaving the battle), whoever
+#     wins: never by the simulator calling it first.
+for balance in "$GAME_DIR"/Balance/*.xml; do
+  name=$(basename "$balance")
+  "$GAME_BIN" --data "$GAME_DIR" --simulate "Balance/$name" --seeds 2 --minutes 15 >>"$WORK/sim5.txt" 2>>"$WORK/err15"
+done
+/usr/bin/python3 - "$WORK/sim5.txt" <<'PY' && pass "simulate: every battle of the game ends by its script" || fail "simulate the game's battles: $(grep -v '"script"' "$WORK/sim5.txt" | head -5) $(head -5 "$WORK/err15")"
+import json, sys
+runs = [json.loads(line) for line in open(sys.argv[1]) if '"seed"' in line]
+sys.exit(0 if len(runs) >= 16 and all(r["ended"] == "script" for r in runs) else 1)
+PY
+
 # 6. The data checker passes on the shipped game.
 if "$GAME_BIN" --check "$GAME_DIR" >"$WORK/check.out" 2>&1; then pass "data check of the shipped game"; else fail "data check: $(cat "$WORK/check.out")"; fi
 
