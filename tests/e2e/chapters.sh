@@ -60,9 +60,11 @@ check "$S/08-stayed.json" "Escape asks before leaving, and Stay stays" \
 check "$S/10-tent.json" "a recruit hired into the first party, the bought sword on Aldric" \
   'len(party) == 4 and party[3] in ("Hedda", "Wendel") and d["reserve"] == [] and person["Aldric"]["wep"] == 1 and not any(i["id"] == 1 for i in d["inventory"])'
 check "$S/14-marchwood-battle.json" "reaching the Marchwood starts chapter 2 and its battle" \
-  'd["mode"] == 1 and d["battle"]["sides"]["enemy"]["total"] == 7 and len(d["battle"]["units"]) == 11'
+  'd["mode"] == 1 and d["battle"]["sides"]["enemy"]["total"] == 6 and len(d["battle"]["units"]) == 10'
 check "$S/17-marchwood.json" "chapter 2 won: Maren joins, the Marchwood menu" \
   '"ch2_done" in d["flags"] and "Maren" in party and "Marchwood" in types and d["mode"] == -1 and d["waiting"] == 0'
+check "$S/18b-equipped.json" "back in Millbrook: a leather coat on Aldric, a wool robe on Tam, from the shop" \
+  'person["Aldric"]["body"] == 60 and person["Tam"]["body"] == 63 and not any(i["id"] in (60, 63) for i in d["inventory"])'
 check "$S/22-fen-battle.json" "reaching Stonebridge starts chapter 3; the fen road battle, not yet fast" \
   'd["mode"] == 1 and "fen_asked" in d["flags"] and "ch3_done" not in d["flags"] and not d["battle"]["speed"] and d["battle"]["sides"]["enemy"]["total"] == 10 and d["battle"]["sides"]["user"]["total"] == 5'
 check "$WORK/end.json" "chapter 3 won: back on the world map at Stonebridge with the whole company" \
