@@ -286,6 +286,15 @@ TEST_F(CharaSetTest, ShippedSetsLoad) {
         ASSERT_EQ(right.planes.size(), 1u) << name;
         ASSERT_EQ(left.planes.size(), 1u) << name;
         EXPECT_EQ(left.planes[0].plane.w, -right.planes[0].plane.w) << name;
+        // A fallen unit stays down: actions loop, so the fallen frame must last (not the hurt frame
+        // again every second and a half).
+        const int32_t dead = set->PoseAction(static_cast<int32_t>(CharaPose::Dead));
+        for (int64_t later : {1500, 4000, 600000}) {
+            const CharaFrame& fallen = set->GetFrame(dead, 0.5f, 1000);
+            const CharaFrame& then = set->GetFrame(dead, 0.5f, later);
+            ASSERT_FALSE(then.planes.empty()) << name;
+            EXPECT_EQ(&then, &fallen) << name << " at " << later << " ms";
+        }
     }
     EXPECT_GE(sets, 20);
 }

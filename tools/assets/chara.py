@@ -11,7 +11,8 @@ The character set gives the game's eight poses and the portrait:
     stop     stand                              wait    stand, bob (1000 ms loop)
     move     walk1, bob, walk2, bob (600 ms)    attack  windup 0-250, strike 250-600 ms, sound "swing"
     damege   hurt                               waza    cast (800 ms)
-    recover  rest                               dead    hurt 0-300, dead 300-1500 ms, sound "down"
+    recover  rest                               dead    hurt 0-300 ms, then dead (held: an action loops,
+                                                        so the fallen frame lasts an hour), sound "down"
     image    stand, one direction for all angles (the portrait)
 
 Riders (the Lancer job's sets: Lancer, IronLancer, Rook, Brannoc) sit on a horse; their cells are
@@ -430,7 +431,8 @@ ACTIONS = [
     ("damege", [("hurt", 0, 400)], None),
     ("waza", [("cast", 0, 800)], None),
     ("recover", [("rest", 0, 1000)], None),
-    ("dead", [("hurt", 0, 300), ("dead", 300, 1500)], "down"),
+    # Actions loop over their frames: a fallen unit must not get up again every 1.5 s.
+    ("dead", [("hurt", 0, 300), ("dead", 300, 3600000)], "down"),
 ]
 ATTACK = [("windup", 0, 250), ("strike", 250, 600)]
 
