@@ -222,12 +222,12 @@ bool RunOnce(const AppOptions& options, GameDatabase& db, const SystemSections& 
         outcome.winner = LastSideStanding(outcome.sides);
         // One side alone standing ends the run, unless the script will still act on the clock
         // (reinforcements for the fallen side, a watcher that ends the battle its own way).
-        const bool scriptActs = events.TimedRunPending(ChangesBattle);
-        const bool decided =
-            !scriptActs &&
-            (outcome.winner != "none" ||
-             (field.Steps() > 0 && std::none_of(outcome.sides.begin(), outcome.sides.end(),
-                                                [](const auto& s) { return s.second.alive > 0; })));
+        // The watchers' elements are only walked once the field itself looks decided.
+        const bool fieldDecided =
+            outcome.winner != "none" ||
+            (field.Steps() > 0 && std::none_of(outcome.sides.begin(), outcome.sides.end(),
+                                               [](const auto& s) { return s.second.alive > 0; }));
+        const bool decided = fieldDecided && !events.TimedRunPending(ChangesBattle);
         if (decided && ++grace > ScriptGraceSteps) {
             outcome.ended = "side"; // one side alone stands, or everybody fell in one step
             return true;
