@@ -42,6 +42,12 @@ int FuzzOne(const uint8_t* data, size_t size) {
             break;
         case ReplayEvent::Action::Quit:
             break;
+        case ReplayEvent::Action::Wait:
+            FUZZ_CHECK(std::isfinite(e.wait.timeoutMs) && e.wait.timeoutMs > 0.0, "a wait's limit");
+            FUZZ_CHECK(e.wait.kind == ReplayWait::Kind::Mode ? e.wait.mode >= -1 && e.wait.mode <= 2
+                                                             : !e.wait.name.empty(),
+                       DescribeReplayWait(e.wait));
+            break;
         case ReplayEvent::Action::Message:
             if (e.message.type == MessageType::KeyDown || e.message.type == MessageType::KeyUp)
                 FUZZ_CHECK(e.message.key > 0 && e.message.key < 256, std::to_string(e.message.key));
@@ -55,13 +61,18 @@ int FuzzOne(const uint8_t* data, size_t size) {
         }
     }
 
-    // Played back in steps, every event comes out once and in order.
+    // Played back in steps, every event comes out once and in order (waits with no condition to test
+    // hold at once and are passed over).
+    const size_t waits =
+        static_cast<size_t>(std::count_if(events.begin(), events.end(), [](const ReplayEvent& e) {
+            return e.action == ReplayEvent::Action::Wait;
+        }));
     ReplayPlayer player(events);
     std::vector<ReplayEvent> due;
     for (double now = 0.0; !player.Finished() && now <= last + 20.0; now += std::max(20.0, last / 64))
         player.TakeDue(now, due);
     player.TakeDue(last, due);
-    FUZZ_CHECK(player.Finished() && due.size() == events.size(), std::to_string(due.size()));
+    FUZZ_CHECK(player.Finished() && due.size() + waits == events.size(), std::to_string(due.size()));
     return 0;
 }
 

@@ -471,7 +471,17 @@ std::string GameApp::ReplayOutputPath(const std::string& name) const {
 
 bool GameApp::TakeReplayEvents() {
     std::vector<ReplayEvent> due;
-    replay.TakeDue(clock.Now(), due);
+    replay.TakeDue(clock.Now(), due, [this](const ReplayWait& w) {
+        switch (w.kind) {
+        case ReplayWait::Kind::Flag:
+            return variables.Flags().TestFlag(w.name);
+        case ReplayWait::Kind::Mode:
+            return mode == w.mode;
+        case ReplayWait::Kind::Window:
+            return windows.FindOpenWindow(w.name) != nullptr;
+        }
+        return false;
+    });
     for (const ReplayEvent& ev : due) {
         switch (ev.action) {
         case ReplayEvent::Action::Message:
@@ -488,6 +498,13 @@ bool GameApp::TakeReplayEvents() {
             break;
         }
         case ReplayEvent::Action::Quit:
+            quit = true;
+            break;
+        case ReplayEvent::Action::Wait:
+            // Held past its limit: the run cannot go on as written.
+            std::fprintf(stderr, "%s: line %d: waited %.0f s for %s\n", options.replay.c_str(), ev.line,
+                         ev.wait.timeoutMs / 1000.0, DescribeReplayWait(ev.wait).c_str());
+            exitStatus = 1;
             quit = true;
             break;
         }
@@ -538,7 +555,7 @@ int GameApp::Run() {
     }
     if (!options.dump.empty())
         WriteDumpFile(options.dump);
-    return 0;
+    return exitStatus;
 }
 
 void GameApp::WriteDump(JsonWriter& json) const {

@@ -172,6 +172,7 @@ private:
     bool windowLock = false;
     bool mirror = false;
     bool quit = false;
+    int exitStatus = 0; // what Run returns: 1 when a replay could not go on
     double lastFrameTime = -1000.0;
     int64_t framesRun = 0;
     int64_t controlMessages = 0; // received from outside, valid or not

@@ -112,8 +112,12 @@ bool ParseReplay(std::string_view text, std::vector<ReplayEvent>& out, std::stri
         if (words.size() < 2)
             return fail("expected a time and an event");
         double t = 0.0;
-        if (!ParseDouble(words[0], t) || !std::isfinite(t) || t < 0.0)
+        const bool relative = words[0][0] == '+';
+        const std::string_view timeWord = relative ? words[0].substr(1) : words[0];
+        if (!ParseDouble(timeWord, t) || !std::isfinite(t) || t < 0.0)
             return fail("bad time '" + ShownWord(words[0]) + "'");
+        if (relative)
+            t += lastTime;
         if (t < lastTime)
             return fail("time goes backwards");
         lastTime = t;
@@ -217,6 +221,33 @@ bool ParseReplay(std::string_view text, std::vector<ReplayEvent>& out, std::stri
             ev.action = verb == "DUMP" ? ReplayEvent::Action::Dump : ReplayEvent::Action::Screenshot;
             ev.file = std::move(name);
             events.push_back(ev);
+        } else if (verb == "WAIT") {
+            if (words.size() != 4 && words.size() != 5)
+                return fail("expected flag NAME, mode N or window TYPE (and seconds) after wait");
+            const std::string kind = Upper(words[2]);
+            ReplayWait& w = ev.wait;
+            if (kind == "FLAG") {
+                w.kind = ReplayWait::Kind::Flag;
+                w.name = std::string(words[3]);
+            } else if (kind == "MODE") {
+                w.kind = ReplayWait::Kind::Mode;
+                if (!ParseInt32(words[3], w.mode) || w.mode < -1 || w.mode > 2)
+                    return fail("a mode is -1, 0, 1 or 2");
+            } else if (kind == "WINDOW") {
+                w.kind = ReplayWait::Kind::Window;
+                w.name = std::string(words[3]);
+            } else {
+                return fail("unknown wait '" + ShownWord(words[2]) + "'");
+            }
+            if (words.size() == 5) {
+                double seconds = 0.0;
+                if (!ParseDouble(words[4], seconds) || !std::isfinite(seconds) || seconds <= 0.0 ||
+                    seconds > 86400.0)
+                    return fail("bad wait time '" + ShownWord(words[4]) + "'");
+                w.timeoutMs = seconds * 1000.0;
+            }
+            ev.action = ReplayEvent::Action::Wait;
+            events.push_back(ev);
         } else if (verb == "QUIT") {
             if (!needArgs(0))
                 return fail("quit takes no arguments");
@@ -231,9 +262,36 @@ bool ParseReplay(std::string_view text, std::vector<ReplayEvent>& out, std::stri
     return true;
 }
 
-void ReplayPlayer::TakeDue(double nowMs, std::vector<ReplayEvent>& due) {
-    while (next < events.size() && events[next].timeMs <= nowMs)
-        due.push_back(events[next++]);
+std::string DescribeReplayWait(const ReplayWait& wait) {
+    switch (wait.kind) {
+    case ReplayWait::Kind::Flag:
+        return "flag " + wait.name;
+    case ReplayWait::Kind::Mode:
+        return "mode " + std::to_string(wait.mode);
+    case ReplayWait::Kind::Window:
+        return "window " + wait.name;
+    }
+    return {};
+}
+
+void ReplayPlayer::TakeDue(double nowMs, std::vector<ReplayEvent>& due, const Condition& holds) {
+    while (next < events.size() && events[next].timeMs + shiftMs <= nowMs) {
+        const ReplayEvent& ev = events[next];
+        if (ev.action != ReplayEvent::Action::Wait) {
+            due.push_back(events[next++]);
+            continue;
+        }
+        if (!holds || holds(ev.wait)) {
+            shiftMs = nowMs - ev.timeMs;
+            ++next;
+            continue;
+        }
+        if (nowMs - (ev.timeMs + shiftMs) > ev.wait.timeoutMs) {
+            due.push_back(ev);
+            next = events.size();
+        }
+        return;
+    }
 }
 
 bool LoadReplayFile(const std::string& path, std::vector<ReplayEvent>& out, std::string& error) {

@@ -69,6 +69,12 @@ TEST(Replay, RefusesBadLinesWithTheirNumber) {
         {"0 aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\n",
          "line 1: unknown event 'aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa...'"},
         {"0 \x7f\n", "line 1: unknown event '\\x7F'"},
+        {"100 quit\n+-5 quit\n", "line 2: bad time '+-5'"},
+        {"0 wait flag\n", "line 1: expected flag NAME, mode N or window TYPE (and seconds) after wait"},
+        {"0 wait mode 3\n", "line 1: a mode is -1, 0, 1 or 2"},
+        {"0 wait moon x\n", "line 1: unknown wait 'moon'"},
+        {"0 wait flag a 0\n", "line 1: bad wait time '0'"},
+        {"0 wait flag a inf\n", "line 1: bad wait time 'inf'"},
     };
     for (const Case& c : cases) {
         std::vector<ReplayEvent> ev(1);
@@ -94,6 +100,75 @@ TEST(Replay, PlayerHandsOutDueEventsOnce) {
     EXPECT_FALSE(player.Finished());
     player.TakeDue(1e9, due);
     EXPECT_TRUE(player.Finished());
+}
+
+TEST(Replay, RelativeTimesCountFromTheLineBefore) {
+    std::vector<ReplayEvent> ev;
+    std::string error;
+    ASSERT_TRUE(ParseReplay("100 move 1 1\n+50 move 2 2\n+0 quit\n", ev, error)) << error;
+    ASSERT_EQ(ev.size(), 3u);
+    EXPECT_DOUBLE_EQ(ev[1].timeMs, 150.0);
+    EXPECT_DOUBLE_EQ(ev[2].timeMs, 150.0);
+}
+
+// A wait holds everything after it until its condition holds; the later lines count from then.
+TEST(Replay, WaitsShiftTheLinesAfterThem) {
+    std::vector<ReplayEvent> ev;
+    std::string error;
+    ASSERT_TRUE(ParseReplay("0 move 1 1\n"
+                            "100 wait flag won 5\n"
+                            "+40 move 2 2\n"
+                            "200 wait mode -1\n"
+                            "+10 quit\n",
+                            ev, error))
+        << error;
+    ASSERT_EQ(ev.size(), 5u);
+    EXPECT_EQ(ev[1].wait.kind, ReplayWait::Kind::Flag);
+    EXPECT_EQ(ev[1].wait.name, "won");
+    EXPECT_DOUBLE_EQ(ev[1].wait.timeoutMs, 5000.0);
+    EXPECT_EQ(DescribeReplayWait(ev[3].wait), "mode -1");
+
+    bool won = false;
+    bool menus = true;
+    std::vector<std::string> seen;
+    auto holds = [&](const ReplayWait& w) { return w.kind == ReplayWait::Kind::Flag ? won : menus; };
+    ReplayPlayer player(ev);
+    std::vector<ReplayEvent> due;
+    player.TakeDue(1000.0, due, holds); // the flag is not set: only the first move
+    ASSERT_EQ(due.size(), 1u);
+    won = true;
+    player.TakeDue(3000.0, due, holds); // held 2.9 s: the next move is due at 3040
+    EXPECT_EQ(due.size(), 1u);
+    player.TakeDue(3039.0, due, holds);
+    EXPECT_EQ(due.size(), 1u);
+    player.TakeDue(3040.0, due, holds);
+    ASSERT_EQ(due.size(), 2u);
+    // The second wait (at 200 + 2900) holds when first asked and shifts nothing more.
+    player.TakeDue(3100.0, due, holds);
+    player.TakeDue(3109.0, due, holds);
+    EXPECT_EQ(due.size(), 2u);
+    player.TakeDue(3110.0, due, holds);
+    ASSERT_EQ(due.size(), 3u);
+    EXPECT_EQ(due[2].action, ReplayEvent::Action::Quit);
+    EXPECT_TRUE(player.Finished());
+}
+
+TEST(Replay, AWaitPastItsLimitEndsTheReplay) {
+    std::vector<ReplayEvent> ev;
+    std::string error;
+    ASSERT_TRUE(ParseReplay("100 wait window Result 2\n+10 quit\n", ev, error)) << error;
+    ReplayPlayer player(ev);
+    std::vector<ReplayEvent> due;
+    auto never = [](const ReplayWait&) { return false; };
+    player.TakeDue(2100.0, due, never); // exactly at the limit: still waiting
+    EXPECT_TRUE(due.empty());
+    player.TakeDue(2120.0, due, never);
+    ASSERT_EQ(due.size(), 1u);
+    EXPECT_EQ(due[0].action, ReplayEvent::Action::Wait);
+    EXPECT_EQ(DescribeReplayWait(due[0].wait), "window Result");
+    EXPECT_TRUE(player.Finished());
+    player.TakeDue(1e9, due, never);
+    EXPECT_EQ(due.size(), 1u);
 }
 
 TEST(Replay, KeyNames) {
