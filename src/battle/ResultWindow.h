@@ -20,6 +20,7 @@ public:
     // The title's settings, then the lines of the "Result" children; false when the title has
     // nothing to show, or when there are "Result" children and none of them gives a line.
     bool InitFromElement(const XmlNode& element) override;
+    std::string TypeName() const override { return "Result"; }
     const ResultFigures& Figures() const { return figures; }
 
 private:

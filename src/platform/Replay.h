@@ -12,8 +12,9 @@
 //   <ms> quit
 //   <ms> wait flag NAME [S]        (hold the replay until the flag is set,
 //   <ms> wait mode N [S]            the game is in that mode: -1 menus, 0 world, 1 battle, 2 stage,
-//   <ms> wait window TYPE [S]       or a window of that type is open; S seconds at most, 600 unless
-//                                   given, after which the run stops with an error)
+//   <ms> wait window TYPE [S]       or a window of that type is open, a menu by its name; at most
+//                                   S seconds, 600 unless given, after which the run stops with an
+//                                   error)
 //
 // <ms> is game time in milliseconds, never decreasing; "+<ms>" counts from the line before. Button
 // flags of each mouse event follow the presses and releases before it, as the window system reports

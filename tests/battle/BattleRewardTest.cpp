@@ -60,7 +60,7 @@ protected:
         vars.Scripts().GetValue("out").ToText(text);
         return text;
     }
-    ResultWindow* Shown() { return dynamic_cast<ResultWindow*>(windows.FindWindow("TitleWindow")); }
+    ResultWindow* Shown() { return dynamic_cast<ResultWindow*>(windows.FindWindow("Result")); }
 
     GameWindowManager windows;
     EventManager events;
