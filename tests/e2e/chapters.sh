@@ -67,8 +67,8 @@ check "$S/18b-equipped.json" "back in Millbrook: a leather coat on Aldric, a woo
   'person["Aldric"]["body"] == 60 and person["Tam"]["body"] == 63 and not any(i["id"] in (60, 63) for i in d["inventory"])'
 check "$S/22-fen-battle.json" "reaching Stonebridge starts chapter 3; the fen road battle, not yet fast" \
   'd["mode"] == 1 and "fen_asked" in d["flags"] and "ch3_done" not in d["flags"] and not d["battle"]["speed"] and d["battle"]["sides"]["enemy"]["total"] == 10 and d["battle"]["sides"]["user"]["total"] == 5'
-check "$WORK/end.json" "chapter 3 won: back on the world map at Stonebridge with the whole company" \
-  'all(f in d["flags"] for f in ("ch1_done", "ch2_done", "fen_asked", "ch3_done")) and d["mode"] == 0 and d["world"]["location"] == "Stonebridge" and not d["world"]["travelling"] and len(d["persons"]) == 5 and set(party) == set(person) and d["waiting"] == 0 and d["battle"]["units"] == []'
+check "$WORK/end.json" "chapter 3 won: Stonebridge's menu, with the bridge to hold, and the whole company" \
+  'all(f in d["flags"] for f in ("ch1_done", "ch2_done", "fen_asked", "ch3_done")) and d["mode"] == -1 and "Stonebridge" in types and d["world"]["location"] == "Stonebridge" and not d["world"]["travelling"] and len(d["persons"]) == 5 and set(party) == set(person) and d["waiting"] == 0 and d["battle"]["units"] == []'
 
 if [ $failures -ne 0 ]; then echo "$failures chapter check(s) failed"; exit 1; fi
 echo "all chapter checks passed"
