@@ -46,6 +46,10 @@ bool ItemListWindow::Command(const WindowArgument& argument) {
     return false;
 }
 
+bool ItemListWindow::MatchArgument(const WindowArgument& argument) const {
+    return std::holds_alternative<int16_t>(argument.value);
+}
+
 bool ItemListWindow::InitByType(WindowManager& manager) {
     owner = &manager;
     ReadPlanes(manager);

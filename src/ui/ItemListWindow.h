@@ -42,6 +42,9 @@ public:
     // A 16-bit integer selects the category; a text names the person the list is about. Anything
     // else is refused.
     bool Command(const WindowArgument& argument) override;
+    // A category is shown by the open list of this type (its tab changes), so opening the list for
+    // another category never stacks a second list over the first.
+    bool MatchArgument(const WindowArgument& argument) const override;
     // Reads the definition's planes and remembers the manager, then the default place.
     bool InitByType(WindowManager& manager) override;
     // Renders again first when the game variables changed.

@@ -13,6 +13,7 @@
 #include "ui/DragRecord.h"
 #include "ui/EqStatusWindow.h"
 #include "ui/GameWindowManager.h"
+#include "ui/ItemListWindow.h"
 #include "ui/NewsWindow.h"
 #include "ui/OpenWindow.h"
 #include "ui/PatyEditWindow.h"
@@ -56,6 +57,8 @@ constexpr const char* PartyDefinitions = R"(<WindowDefine>
     <Plane name="name" x="10" y="20" w="100" h="20"/>
   </Window>
   <Window name="MiniStatus" x="100" y="100" w="200" h="100"/>
+  <Window name="ItemList" x="300" y="300" w="300" h="200"/>
+  <Window name="ShopList" x="300" y="0" w="300" h="200"/>
   <Window name="EqStatus" base="Status" x="0" y="0" w="300" h="300">
     <Plane name="WEP" x="10" y="100" w="200" h="20"/>
     <Plane name="BODY" x="10" y="120" w="200" h="20"/>
@@ -423,6 +426,19 @@ TEST_F(PartyGame, PartyEditWithEquipmentShowsMembersAndEquipsInItsPart) {
     EXPECT_EQ(edit->partyIndex, 1);
     EXPECT_EQ(windows.FindWindow("PatyEdit"), nullptr);
     EXPECT_EQ(part.PersonName(), "Cara");
+}
+
+// The equipment rows open the goods and the packs at their category: the lists already open change
+// their tab instead of a second pair opening over them.
+TEST_F(PartyGame, EquipmentRowsReuseTheOpenLists) {
+    for (const char* type : {"ItemList", "ShopList"}) {
+        auto* first = dynamic_cast<ItemListWindow*>(OpenWindow(windows, type, WindowArgument(int16_t{1})));
+        ASSERT_NE(first, nullptr) << type;
+        EXPECT_EQ(OpenWindow(windows, type, WindowArgument(int16_t{2})), first) << type;
+        EXPECT_EQ(first->Category(), 2) << type;
+        // A text (the person the list is about) is not a category and finds no list.
+        EXPECT_EQ(windows.FindWindow(type, WindowArgument("Ann")), nullptr) << type;
+    }
 }
 
 TEST_F(PartyGame, HiringDrawsCandidatesAndFollowsTheRules) {
