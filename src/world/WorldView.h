@@ -5,7 +5,8 @@
 // game time; every stop it reaches draws a number (the arrival roll) that events read for encounters.
 //
 // Every visible house carries its name (the list's "str", else its key) under its icon, in the window
-// font "place" with the fonts' dark outline; the names are drawn with the map, under every window.
+// font "place" with the fonts' dark outline and a drop shadow; the names are drawn with the map, under
+// every window.
 //
 // The model answers without a drawing device: its clock, game variables, camera, character cache and
 // event manager come from the event manager it is attached to, and each may be missing.
