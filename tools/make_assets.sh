@@ -23,6 +23,7 @@ generate() {  # generate ROOT: writes the whole asset tree under ROOT (normally 
     (cd $A && "$PY" icons.py "$root/Tex/Icon")
     (cd $A && "$PY" faces.py "$root/Tex/Face")
     (cd $A && "$PY" title.py "$root/Tex/Title")
+    (cd $A && "$PY" scenes.py "$root/Tex/Title")
     (cd $A && "$PY" filters.py "$root/Tex/Filter")
     (cd $A && "$PY" land.py "$root/Tex/Land")
     (cd $A && "$PY" houses.py "$root/Tex/World")

@@ -15,6 +15,7 @@
 #include "event/EventManager.h"
 #include "game/GameVariables.h"
 #include "gfx/CharaCache.h"
+#include "gfx/FontTable.h"
 #include "gfx/GraphicsDevice.h"
 #include "platform/GameClock.h"
 #include "platform/InputState.h"
@@ -381,6 +382,43 @@ Result WorldView::Render(InputState& input) {
     device->SetMaterial(material);
     device->SetTextureStageState(TextureStageState::AddressU, addressU);
     device->SetTextureStageState(TextureStageState::AddressV, addressV);
+    // The names over everything on the map; a name that cannot be drawn does not fail the map.
+    if (Succeeded(result) && events && events->Context().windows)
+        DrawLabels(events->Context().windows->Fonts());
+    return result;
+}
+
+Rect WorldView::LabelRect(const int32_t icon[4], int32_t width, int32_t height) {
+    if (icon[2] <= icon[0] || icon[3] <= icon[1] || width <= 0 || height <= 0)
+        return Rect{};
+    // In 64 bits: an icon far off the screen has saturated corners.
+    const int64_t centre = (static_cast<int64_t>(icon[0]) + icon[2]) / 2;
+    const int64_t left = centre - width / 2;
+    const int64_t top = static_cast<int64_t>(icon[3]) + LabelGap;
+    return Rect{ClampToInt32(left), ClampToInt32(top), ClampToInt32(left + width),
+                ClampToInt32(top + height)};
+}
+
+Result WorldView::DrawLabels(FontTable& fonts) const {
+    if (!fonts.GetFont(LabelFont))
+        return S_FALSE;
+    Result result = S_OK;
+    for (const auto& [name, house] : houses) {
+        if (!house.visible)
+            continue;
+        const std::string& text = LabelText(house);
+        const Rect size = fonts.MeasureText(LabelFont, text);
+        const Rect at = LabelRect(house.rect, size.Width(), size.Height());
+        if (at.IsEmpty())
+            continue;
+        const uint32_t format = TextFormat::Left | TextFormat::NoClip;
+        const Rect shadow{at.left + 1, at.top + 1, at.right + 1, at.bottom + 1};
+        Result r = fonts.DrawText(LabelFont, text, shadow, format, LabelShadowColour);
+        if (Succeeded(r))
+            r = fonts.DrawText(LabelFont, text, at, format, LabelColour);
+        if (Failed(r))
+            result = r;
+    }
     return result;
 }
 

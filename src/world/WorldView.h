@@ -4,6 +4,10 @@
 // roads. A house stays hidden until a road touches it. The marker walks in steps of at least 20 ms of
 // game time; every stop it reaches draws a number (the arrival roll) that events read for encounters.
 //
+// Every visible house carries its name (the list's "str", else its key) under its icon, in the window
+// font "place" with the fonts' dark outline and a drop shadow; the names are drawn with the map, under
+// every window.
+//
 // The model answers without a drawing device: its clock, game variables, camera, character cache and
 // event manager come from the event manager it is attached to, and each may be missing.
 #include <cstdint>
@@ -22,6 +26,7 @@
 namespace banneret {
 
 class EventManager;
+class FontTable;
 
 struct House {
     std::string name;
@@ -95,6 +100,23 @@ public:
     static constexpr float DefaultIconSize = 32.0f;
     // Works out every visible house's icon rectangle on the screen (as drawn) with `camera`.
     void PlaceIcons(const CameraDevice& camera);
+
+    // Place names under the icons.
+    static constexpr const char* LabelFont = "place";
+    static constexpr int32_t LabelGap = 1;              // pixels between the icon's foot and its name
+    static constexpr uint32_t LabelColour = 0xFFFFF0CC; // warm parchment, over the fonts' black outline
+    // The drop shadow one pixel down and right: opaque black, which the fonts draw without an outline.
+    static constexpr uint32_t LabelShadowColour = 0xFF000000;
+    // Where a name of `width` x `height` pixels goes under an icon drawn at `icon` (left, top, right,
+    // bottom): centred under it, LabelGap below its foot. Empty for an empty icon or name.
+    static Rect LabelRect(const int32_t icon[4], int32_t width, int32_t height);
+    // The name a house shows: its "str", else its key.
+    static const std::string& LabelText(const House& house) {
+        return house.str.empty() ? house.name : house.str;
+    }
+    // Draws the name of every visible house under its icon as last placed (PlaceIcons). S_FALSE when
+    // no font can be made; a name that cannot be drawn leaves the others drawn.
+    Result DrawLabels(FontTable& fonts) const;
 
     // The visible house whose icon rectangle holds the screen point, the last drawn first; null for none.
     const House* HouseAt(int32_t x, int32_t y) const;

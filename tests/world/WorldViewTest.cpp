@@ -2,6 +2,7 @@
 // zoom, and what the map adds to the event language.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -368,6 +369,38 @@ TEST_F(WorldClickTest, ClickingAVisibleHouseStartsTheJourney) {
     InputState again = At(InputKind::LeftPress, birch);
     EXPECT_FALSE(stage->OnMouse(windows, again));
     EXPECT_TRUE(world.IsStaying());
+}
+
+TEST(WorldLabelTest, ANameSitsCentredUnderItsIcon) {
+    struct Case {
+        int32_t icon[4];
+        int32_t w, h;
+        Rect expected;
+    };
+    const Case cases[] = {
+        {{90, 80, 110, 100}, 40, 15, Rect{80, 101, 120, 116}},
+        {{0, 0, 15, 10}, 5, 15, Rect{5, 11, 10, 26}},        // the centre of an odd icon rounds down
+        {{-30, -20, -10, -5}, 21, 13, Rect{-30, -4, -9, 9}}, // partly off the screen: placed all the same
+        {{90, 80, 90, 100}, 40, 15, Rect{}},                 // an icon never placed (hidden)
+        {{90, 80, 110, 100}, 0, 15, Rect{}},                 // nothing to show
+        {{90, 80, 110, 100}, 40, 0, Rect{}},
+        // An icon whose corners saturated far off the screen: clamped, no overflow.
+        {{INT32_MAX - 10, 0, INT32_MAX, INT32_MAX},
+         40,
+         15,
+         Rect{INT32_MAX - 25, INT32_MAX, INT32_MAX, INT32_MAX}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(WorldView::LabelRect(c.icon, c.w, c.h), c.expected)
+            << c.icon[0] << "," << c.icon[1] << "," << c.icon[2] << "," << c.icon[3] << " " << c.w << "x"
+            << c.h;
+    }
+    House named;
+    named.name = "HollowFen";
+    named.str = "Hollow Fen";
+    EXPECT_EQ(WorldView::LabelText(named), "Hollow Fen");
+    named.str.clear();
+    EXPECT_EQ(WorldView::LabelText(named), "HollowFen") << "the key when the list gives no label";
 }
 
 TEST_F(WorldClickTest, TheFieldWindowTakesAPicturePathAndAnEmptyOneTakesItAway) {

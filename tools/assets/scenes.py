@@ -1,0 +1,302 @@
+"""Backdrops of the towns and story scenes after Millbrook, 800 x 600, opaque, in the manner of
+title.py (whose sky, ridges, cottages, pennants and shading they share): the interest sits in the
+middle and on the right, the left keeps quiet for the town menus, and the lower third is darker so
+that windows and message balloons read well over it.
+
+marchwood.png: the forest village of Marchwood at dusk, under the wolves: an amber sky going violet,
+the wolves' hill with its crag and a howling wolf against the rising moon, dark pines all round, log
+cottages in the clearing with their shutters nailed, and the charcoal burners' mound smoking thinly.
+The backdrop of chapter 2 and of the Marchwood menu.
+
+stonebridge.png: Stonebridge at midday: the river Aude across the picture, the old bridge of three
+stone arches with a cart on it, the walled market town on the far bank with its gate tower and
+red-and-gold pennants, the striped awnings of the market. The backdrop of chapter 3's opening and of
+the Stonebridge menu.
+
+hollowfen.png: the broken barrow of Hollow Fen at nightfall, quiet again: a grey-violet sky with a pale
+moon, bands of mist, black pools with the moon in them, the raised road of stones, the barrow mound
+with its standing stones (one fallen, set back against the mound), dead trees and reeds. The
+backdrop of chapter 3's ending.
+"""
+import math
+import sys
+
+import numpy as np
+from PIL import Image
+
+from palette import C, Sketch, mix
+from title import H, W, cottage, pennant, ridge, save_shaded
+
+
+def gradient(stops):
+    """A vertical sky through (y fraction, colour) stops, top to bottom."""
+    y = np.linspace(0.0, 1.0, H)
+    cols = np.zeros((H, 3))
+    for (y0, c0), (y1, c1) in zip(stops, stops[1:]):
+        a = np.array(C[c0] if isinstance(c0, str) else c0, float)
+        b = np.array(C[c1] if isinstance(c1, str) else c1, float)
+        t = np.clip((y - y0) / max(y1 - y0, 1e-6), 0, 1)[:, None]
+        inside = ((y >= y0) & (y <= y1))[:, None]
+        cols = np.where(inside, a * (1 - t) + b * t, cols)
+    arr = np.broadcast_to(cols[:, None, :], (H, W, 3)).copy()
+    return Image.fromarray(arr.clip(0, 255).round().astype(np.uint8), "RGB").convert("RGBA")
+
+
+def pine(s, x, y, h, col="moss_deep", outline="ink"):
+    """A pine standing on (x, y), h high: a short trunk and three stacked tiers."""
+    s.rect((x - 2, y - h * 0.18, x + 2, y), "ember", outline=outline, width=1.2)
+    for k in range(3):
+        base = y - h * 0.15 - k * h * 0.26
+        half = h * (0.3 - k * 0.07)
+        s.poly([(x - half, base), (x, base - h * 0.42), (x + half, base)], col, outline=outline, width=1.5)
+
+
+def treeline(s, y, count, h, col, seed_phase, x0=-20, x1=None):
+    """A row of pines along y, their heights varied by a fixed wave."""
+    x1 = W + 20 if x1 is None else x1
+    step = (x1 - x0) / count
+    for k in range(count):
+        x = x0 + step * (k + 0.5) + 6 * math.sin(k * 2.3 + seed_phase)
+        hh = h * (0.8 + 0.25 * math.sin(k * 1.7 + seed_phase))
+        pine(s, x, y + 4 * math.sin(k * 3.1), hh, col)
+
+
+def log_cottage(s, x, y, w):
+    """A log house standing on (x, y) (bottom left), w wide, its one window shuttered."""
+    h = w * 0.5
+    s.rect((x, y - h, x + w, y), "wood", width=2)
+    for k in range(1, 4):
+        s.line([(x + 2, y - h * k / 4), (x + w - 2, y - h * k / 4)], "ember", 1.2)
+    s.poly([(x - 6, y - h), (x + w / 2, y - h - w * 0.42), (x + w + 6, y - h)], "ember_deep", width=2)
+    s.rect((x + w * 0.62, y - h * 0.62, x + w * 0.84, y), "ember_deep", width=1.5)
+    # The shutters, nailed across.
+    sx0, sy0, sx1, sy1 = x + w * 0.14, y - h * 0.78, x + w * 0.4, y - h * 0.38
+    s.rect((sx0, sy0, sx1, sy1), "wood_light", outline="ink_soft", width=1.2)
+    s.line([(sx0 + 1, sy0 + 2), (sx1 - 1, sy1 - 2)], "ink_soft", 1.5)
+    s.line([(sx0 + 1, sy1 - 2), (sx1 - 1, sy0 + 2)], "ink_soft", 1.5)
+
+
+def wolf(s, x, y, k):
+    """A wolf sitting on (x, y), k pixels to a unit, facing left with its muzzle raised to howl, as a
+    dark silhouette."""
+    pts = [(0, 0), (1, -8), (0, -14), (-2, -19), (-7, -23), (-12, -27), (-12.5, -28.5), (-7, -28.5),
+           (-3, -30), (-2.5, -34), (-1, -37), (1, -32), (3, -30), (5, -24), (8, -16), (12, -10), (14.5, -5),
+           (15.5, -2), (20, -4), (25, -3), (23, 0)]
+    s.poly([(x + px * k, y + py * k) for px, py in pts], "ink", outline="ink", width=1)
+
+
+def make_marchwood(path):
+    img = gradient([(0.0, "violet"), (0.22, mix("violet", "fire", 0.45)), (0.42, "fire"),
+                    (0.56, "fire_light"), (1.0, "fire_light")])
+    s = Sketch(W, H)
+    # The moon rising behind the wolves' hill, and the hill with its crag and the wolf.
+    s.ellipse((560, 120, 650, 210), mix("gold_light", "paper", 0.5), outline=None)
+    s.poly([(380, 360), (470, 260), (530, 240), (554, 220), (564, 206), (592, 202), (606, 216), (650, 250),
+            (760, 330), (820, 370), (820, 600), (380, 600)], mix("violet", "ink_soft", 0.55), width=2)
+    s.line([(566, 210), (576, 222), (572, 236)], mix("violet", "ink_soft", 0.8), 1.5)
+    wolf(s, 584, 203, 1.5)
+    s.poly(ridge(340, 16, 0.011, 2.4), mix("moss_deep", "violet", 0.35), width=2)
+    treeline(s, 356, 26, 54, mix("moss_deep", "violet", 0.2), 0.7)
+    # The clearing, with the charcoal mound and its thin smoke.
+    s.poly([(150, 600), (230, 430), (360, 404), (560, 400), (700, 420), (780, 600)],
+           mix(mix("leaf", "moss", 0.55), "violet", 0.15), width=2)
+    s.poly([(624, 430), (640, 410), (676, 408), (694, 430)], "ink_soft", width=1.5)
+    for x, y, w in ((300, 448, 70), (400, 438, 58), (500, 452, 66)):
+        log_cottage(s, x, y, w)
+    # A wolf-skin stretched on a frame by the path, and the hunters' pennant.
+    s.rect((588, 412, 592, 452), "wood", width=1)
+    s.rect((604, 412, 608, 452), "wood", width=1)
+    s.poly([(592, 418), (604, 418), (602, 444), (594, 444)], "stone_light", width=1.2)
+    pennant(s, 470, 392, 36, "leaf")
+    # Dark pines framing the scene, nearest largest.
+    treeline(s, 470, 5, 150, "moss_deep", 1.9, x0=-60, x1=250)
+    treeline(s, 480, 3, 140, "moss_deep", 0.4, x0=690, x1=880)
+    s.poly(ridge(520, 10, 0.02, 1.1), mix("moss", "moss_deep", 0.6), width=2)
+    img.alpha_composite(s.done())
+    # The charcoal smoke, thin and drifting east as it rises.
+    puffs = [(660 + k * 10 + 5 * math.sin(k * 1.3), 398 - k * 22, 7 + k * 4, 6 + k * 3, 210 - k * 20)
+             for k in range(8)]
+    img.alpha_composite(veil(puffs, mix("stone", "violet_light", 0.3)))
+    save_shaded(img, Sketch(W, H), path)
+
+
+def river_at(y):
+    """The river Aude at Stonebridge, winding out of the hills toward the viewer: (centre, half width)
+    at height y."""
+    return 430 + 26 * math.sin((y - 330) / 70.0), 6 + (y - 330) * 0.6
+
+
+def bridge(s, x0, x1, deck, water):
+    """The old bridge from bank to bank, x0 to x1: its parapet above `deck`, three arches springing
+    from the water at `water`, cutwaters at the two piers."""
+    s.rect((x0, deck, x1, water), "stone_light", width=2.5)
+    span = (x1 - x0) / 3
+    for k in range(3):
+        cx = x0 + span * (k + 0.5)
+        half = span * 0.38
+        rise = (water - deck) * 0.72
+        box = (cx - half, water - rise, cx + half, water + rise)
+        s.chord(box, 180, 360, mix("blue", "ink_soft", 0.45))
+        s.arc(box, 180, 360, "ink", 2)
+        for j in range(5):  # the voussoirs of the arch ring
+            a = math.pi * (1 + (j + 0.5) / 5)
+            s.line([(cx + half * math.cos(a), water + rise * math.sin(a)),
+                    (cx + (half + 7) * math.cos(a), water + (rise + 7) * math.sin(a))], "stone_dark", 1.2)
+    for k in range(1, 3):
+        px = x0 + span * k
+        s.poly([(px - 9, water), (px, water + 14), (px + 9, water)], "stone", width=1.5)
+    s.rect((x0 - 4, deck - 9, x1 + 4, deck + 1), "stone", width=2)
+    for k in range(int((x1 - x0) / 20)):
+        s.line([(x0 + 8 + k * 20, deck - 8), (x0 + 8 + k * 20, deck)], "stone_dark", 1)
+
+
+def cart(s, x, y):
+    """An ox cart on (x, y), bottom left, loaded with sacks."""
+    s.rect((x + 20, y - 26, x + 64, y - 10), "wood", width=1.5)
+    for k in range(3):
+        s.ellipse((x + 24 + k * 12, y - 38, x + 38 + k * 12, y - 24), "paper_dark", width=1.2)
+    s.ellipse((x + 30, y - 18, x + 48, y), "wood_light", width=1.5)
+    s.ellipse((x + 37, y - 11, x + 41, y - 7), "ink_soft", outline=None)
+    s.poly([(x, y - 4), (x + 2, y - 22), (x + 16, y - 24), (x + 20, y - 12), (x + 18, y - 2)], "paper_dark",
+           width=1.5)
+    s.line([(x + 4, y - 22), (x - 2, y - 28)], "ink", 1.5)
+
+
+def make_stonebridge(path):
+    img = gradient([(0.0, "blue_light"), (0.5, "sky"), (1.0, mix("sky", "paper", 0.5))])
+    s = Sketch(W, H)
+    s.ellipse((660, 60, 720, 120), "gold_light", outline=None)
+    for cx, cy, r in ((250, 110, 34), (302, 100, 26), (500, 160, 30), (546, 152, 22)):
+        s.ellipse((cx - r, cy - r * 0.6, cx + r, cy + r * 0.6), "white", outline=None)
+    s.poly(ridge(300, 18, 0.009, 0.8), mix("blue_light", "moss", 0.5), width=2)
+    s.poly(ridge(334, 8, 0.013, 2.0), "leaf", width=2)
+    # The river, from the hills to the bottom of the picture.
+    left, right = [], []
+    for y in range(330, 612, 6):
+        cx, half = river_at(y)
+        left.append((cx - half, y))
+        right.append((cx + half, y))
+    s.poly(left + right[::-1], "blue_light", width=2)
+    for y in (360, 400, 520, 570):
+        cx, half = river_at(y)
+        s.line([(cx - half * 0.4, y), (cx - half * 0.1, y + 2)], "sky", 2)
+        s.line([(cx + half * 0.2, y + 8), (cx + half * 0.5, y + 9)], "sky", 2)
+    # The market town on the east bank: roofs behind the wall, the gate tower at the bridge's end.
+    for x, y, w, roof in ((520, 344, 54, "vale_red"), (584, 336, 62, "wood"), (656, 342, 58, "vale_red"),
+                          (726, 334, 66, "vale_red")):
+        cottage(s, x, y, w, roof)
+    s.rect((500, 344, 820, 384), "stone", width=2)
+    for k in range(15):
+        s.rect((504 + k * 22, 336, 516 + k * 22, 346), "stone", width=1.5)
+    s.rect((540, 282, 590, 392), "stone_light", width=2)
+    for k in range(3):
+        s.rect((540 + k * 18, 272, 554 + k * 18, 284), "stone_light", width=1.5)
+    s.rect((552, 350, 578, 392), "ink_soft", width=1.5, radius=12)
+    s.rect((560, 300, 570, 316), "ink_soft", width=1, radius=4)
+    pennant(s, 565, 272, 40, "vale_red")
+    pennant(s, 640, 334, 28, "gold")
+    pennant(s, 790, 332, 28, "gold")
+    # The west bank: two cottages of the bridge-keepers and an orchard.
+    for x, y, w, roof in ((232, 398, 58, "vale_red"), (300, 388, 48, "wood")):
+        cottage(s, x, y, w, roof)
+    # The old bridge across, the cart on it, the market's awnings by the gate.
+    bridge(s, 330, 560, 416, 458)
+    cart(s, 404, 406)
+    for x, col in ((604, "vale_red"), (660, "gold"), (716, "vale_red")):
+        s.poly([(x, 396), (x + 46, 396), (x + 52, 408), (x - 6, 408)], col, width=1.5)
+        for j in range(1, 4):
+            s.line([(x + j * 12, 397), (x + j * 12 + 1.5 * j - 3, 407)], "paper", 2)
+        s.line([(x + 2, 408), (x + 2, 422)], "wood", 1.5)
+        s.line([(x + 44, 408), (x + 44, 422)], "wood", 1.5)
+        s.rect((x + 4, 414, x + 42, 422), "wood_light", width=1.2)
+    for tx, ty, r in ((720, 520, 16), (770, 540, 12), (110, 470, 14), (170, 490, 11), (60, 520, 13),
+                      (700, 450, 10)):
+        s.rect((tx - 2, ty, tx + 2, ty + r), "wood", width=1.5)
+        s.ellipse((tx - r, ty - r * 1.4, tx + r, ty + r * 0.4), "leaf", width=2)
+        s.ellipse((tx - r * 0.3, ty - r * 0.9, tx - r * 0.05, ty - r * 0.65), "gold", outline=None)
+    save_shaded(img, s, path)
+
+
+def dead_tree(s, x, y, h, lean):
+    """A bare tree on (x, y), h high, leaning by `lean` pixels, with three crooked branches."""
+    top = (x + lean, y - h)
+    s.poly([(x - 4, y), (top[0] - 1.5, top[1]), (top[0] + 1.5, top[1]), (x + 4, y)], "ink_soft", width=1.2)
+    for k, (dx, dy) in enumerate(((-22, -16), (18, -22), (-12, -30))):
+        bx, by = x + lean * (0.4 + 0.2 * k), y - h * (0.45 + 0.18 * k)
+        s.line([(bx, by), (bx + dx * 0.5, by + dy * 0.4), (bx + dx, by + dy)], "ink_soft", 2.5 - k * 0.5)
+
+
+def veil(blobs, colour):
+    """A layer of soft, translucent blobs (mist, smoke) of one colour: each (cx, cy, rx, ry, alpha) adds
+    a Gaussian falling off over its radii. Drawn shapes replace the pixels under them, so what must
+    let the picture show through is made here and laid over it."""
+    yy, xx = np.mgrid[0:H, 0:W].astype(np.float64)
+    alpha = np.zeros((H, W))
+    for cx, cy, rx, ry, a in blobs:
+        alpha += a * np.exp(-(((xx - cx) / rx) ** 2 + ((yy - cy) / ry) ** 2))
+    arr = np.zeros((H, W, 4))
+    arr[..., :3] = C[colour] if isinstance(colour, str) else colour
+    arr[..., 3] = np.clip(alpha, 0, 255)
+    return Image.fromarray(arr.round().astype(np.uint8), "RGBA")
+
+
+def make_hollowfen(path):
+    img = gradient([(0.0, "night"), (0.3, mix("night", "violet", 0.5)), (0.55, mix("violet", "stone", 0.6)),
+                    (1.0, mix("violet", "stone", 0.6))])
+    s = Sketch(W, H)
+    s.ellipse((602, 98, 652, 148), mix("silver", "paper", 0.5), outline=None)
+    s.poly(ridge(330, 10, 0.01, 1.7), mix("moss_deep", "violet", 0.45), width=2)
+    marsh = mix(mix("moss_deep", "moss", 0.4), "violet", 0.25)
+    s.poly([(-10, 346), (820, 346), (820, 610), (-10, 610)], marsh, width=0)
+    # The barrow: a long grassed mound with its stone doorway, the ring of standing stones at its foot
+    # and the fallen one set back against it.
+    s.chord((390, 262, 730, 430), 180, 360, mix("moss", "violet", 0.3), outline="ink", width=2)
+    for x in range(420, 700, 26):
+        top = 346 - math.sqrt(max(0.0, 1 - ((x - 560) / 170.0) ** 2)) * 84
+        s.line([(x, top + 6), (x - 3, top + 14)], mix("moss", "leaf", 0.3), 1.5)
+    s.rect((536, 304, 584, 348), "stone", width=2)
+    s.rect((546, 316, 574, 348), "ink", outline="ink_soft", width=1.5, radius=6)
+    s.rect((530, 296, 590, 308), "stone_light", width=2)
+    for x, h in ((420, 40), (460, 52), (500, 58), (616, 60), (656, 52), (696, 42)):
+        s.rect((x, 360 - h, x + 16, 362), "stone", width=2, radius=5)
+        s.line([(x + 4, 362 - h * 0.7), (x + 10, 362 - h * 0.5)], "stone_dark", 1.2)
+    s.poly([(716, 362), (732, 336), (772, 350), (758, 370)], "stone", width=2)
+    # Black pools with the moon in one, reeds, and the raised road of stones winding off.
+    for box in ((40, 390, 260, 428), (520, 436, 790, 486), (250, 480, 460, 516)):
+        s.ellipse(box, mix("night", "blue_deep", 0.5), width=1.5)
+    s.ellipse((632, 452, 660, 464), mix("silver", "paper", 0.3), outline=None)
+    pts_l, pts_r = [], []
+    for y in range(364, 612, 8):
+        t = (y - 364) / 248
+        cx = 380 - 140 * t + 40 * math.sin(t * 3.0)
+        half = 5 + 56 * t
+        pts_l.append((cx - half, y))
+        pts_r.append((cx + half, y))
+    s.poly(pts_l + pts_r[::-1], "stone_dark", width=2)
+    for k in range(14):
+        t = (k + 0.5) / 14
+        y = 364 + 248 * t
+        cx = 380 - 140 * t + 40 * math.sin(t * 3.0)
+        half = 5 + 56 * t
+        for j in range(3):
+            sx = cx - half * 0.75 + j * half * 0.7 + (k % 2) * half * 0.2
+            rx, ry = half * 0.22, 1.5 + t * 2
+            s.ellipse((sx - rx, y - ry, sx + rx, y + ry), "stone", width=1)
+    for x, y in ((60, 392), (250, 420), (480, 476), (770, 430), (130, 530), (600, 530), (700, 560)):
+        for k in range(5):
+            s.line([(x + k * 4, y), (x + k * 4 + (k - 2) * 2, y - 18 - 6 * ((k * 7) % 3))], "moss", 1.5)
+    dead_tree(s, 120, 386, 110, -12)
+    dead_tree(s, 790, 410, 90, 10)
+    # Mist lying over the fen.
+    img.alpha_composite(s.done())
+    # Mist lying over the fen.
+    img.alpha_composite(veil(((160, 372, 240, 12, 110), (640, 394, 230, 10, 100), (120, 452, 200, 11, 90),
+                              (620, 512, 260, 13, 80), (360, 566, 220, 12, 70)),
+                             mix("stone_light", "violet_light", 0.4)))
+    save_shaded(img, Sketch(W, H), path)
+
+
+if __name__ == "__main__":
+    make_marchwood(sys.argv[1] + "/marchwood.png")
+    make_stonebridge(sys.argv[1] + "/stonebridge.png")
+    make_hollowfen(sys.argv[1] + "/hollowfen.png")
