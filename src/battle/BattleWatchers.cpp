@@ -144,6 +144,7 @@ private:
 
 class StateWatch final : public Watch {
 public:
+    static constexpr int32_t DeadPose = static_cast<int32_t>(UnitState::Dead);
     using Watch::Watch;
     static Ref<StateWatch> Init(BattleField& field, const XmlNode& element, EventContext&) {
         BattleUnit* unit = NamedUnit(field, element);
@@ -167,8 +168,13 @@ public:
             check.Report(element, "\"" + element.GetAttrString("act") + "\" is not a pose");
     }
     bool Check(EventContext& context) override {
-        if (!InBattle(field, *unit))
+        if (!InBattle(field, *unit)) {
+            // A unit that fell and was taken off the field between two checks (a short fall on a
+            // fast step) was dead all the same: a watch for its fall runs; one for anything else ends.
+            if (pose == DeadPose && skill.empty() && unit->Current().hp <= 0)
+                RunChildren(context);
             return true;
+        }
         if (pose >= 0 && pose != static_cast<int32_t>(unit->State()))
             return false;
         if (!skill.empty() && skill != unit->Attack().SkillInUse())

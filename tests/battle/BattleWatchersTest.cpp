@@ -163,6 +163,20 @@ TEST_F(WatcherTest, StateWaitsForHitPointsAndEndsWithTheUnit) {
     EXPECT_TRUE(events.WatcherNames().empty());
 }
 
+// A fall is seen even when the fallen unit left the field before the watchers were checked again.
+TEST_F(WatcherTest, StateSeesAFallThatLeftTheFieldBetweenChecks) {
+    BattleUnit* fallen = Lone("enemy", {0, 0}, 100);
+    BattleUnit* gone = Lone("enemy", {200, 0}, 100);
+    EXPECT_FALSE(Run(R"(<State id=")" + std::to_string(fallen->Id()) + R"(" act="dead"><Mark/></State>)"));
+    EXPECT_FALSE(Run(R"(<State id=")" + std::to_string(gone->Id()) + R"(" act="dead"><Mark/></State>)"));
+    Kill(fallen);
+    fallen->Withdraw(); // off the field before the next check
+    gone->Withdraw();   // left alive: no fall
+    Play(40);
+    EXPECT_EQ(marks.size(), 1u);
+    EXPECT_TRUE(events.WatcherNames().empty());
+}
+
 TEST_F(WatcherTest, RangeWaitsForUnitsToComeNear) {
     BattleUnit* u = Lone("user", {0, 0}, 100);
     BattleUnit* foe = Lone("enemy", {400, 0}, 100);
