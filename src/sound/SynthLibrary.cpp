@@ -14,7 +14,7 @@ struct Opened {
 
 Opened Open() {
     Opened opened;
-    void* handle = dlopen(BANNERET_SYNTH_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+    void* handle = dlopen(BANNERET_SYNTH_LIBRARY, RTLD_LAZY | RTLD_LOCAL);
     if (!handle) {
         const char* why = dlerror();
         opened.error =
