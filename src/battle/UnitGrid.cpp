@@ -28,7 +28,9 @@ void UnitGrid::Reset(float x0, float y0, float x1, float y1, float cellSize) {
     };
     columns = count(x1 - x0);
     rows = count(y1 - y0);
-    cells.assign(static_cast<size_t>(Layers) * columns * rows, {});
+    // The cells are made at the first insertion: a field that never holds a unit (the menus, the
+    // world) keeps no table.
+    std::vector<std::vector<GridItem*>>().swap(cells);
     for (auto& list : outside)
         list.clear();
     for (Box& box : used)
@@ -57,12 +59,17 @@ int32_t UnitGrid::CellOf(float x, float y) const {
 std::vector<GridItem*>& UnitGrid::ListOf(int32_t layer, int32_t c) {
     if (c < 0)
         return outside[layer];
+    if (cells.empty())
+        cells.resize(static_cast<size_t>(Layers) * columns * rows);
     return cells[static_cast<size_t>(layer) * columns * rows + c];
 }
 
 const std::vector<GridItem*>& UnitGrid::ListOf(int32_t layer, int32_t c) const {
+    static const std::vector<GridItem*> none;
     if (c < 0)
         return outside[layer];
+    if (cells.empty())
+        return none; // nothing was ever inserted
     return cells[static_cast<size_t>(layer) * columns * rows + c];
 }
 

@@ -2,6 +2,8 @@
 
 #include <glad/gl.h>
 
+#include <cstdio>
+
 #include "gfx/TextureCache.h"
 #include "gfx/TextureFormatRule.h"
 
@@ -96,8 +98,12 @@ Result ColorKeyCanvas::Clear() {
     const int32_t w = finalTarget->Width(), h = finalTarget->Height();
     std::vector<uint8_t> picture(static_cast<size_t>(w) * static_cast<size_t>(h) * 4, 0);
     TextureRegion clear = textures ? textures->Get(ClearImage) : TextureRegion{};
-    if (clear.texture && clear.texture->IsManaged() && clear.w > 0 && clear.h > 0) {
-        const std::vector<uint8_t>& src = clear.texture->Pixels();
+    std::vector<uint8_t> src;
+    std::string why;
+    if (clear.texture && clear.texture->IsManaged() && clear.w > 0 && clear.h > 0 &&
+        Failed(clear.texture->ReadPixels(src, &why)))
+        std::fprintf(stderr, "%s: %s\n", clear.texture->SourceFile().c_str(), why.c_str());
+    if (!src.empty()) {
         const int32_t sw = clear.texture->Width(), sh = clear.texture->Height();
         if (src.size() == static_cast<size_t>(sw) * static_cast<size_t>(sh) * 4) {
             for (int32_t y = 0; y < h; ++y) {

@@ -3,8 +3,10 @@
 #include <glad/gl.h>
 
 #include "gfx/ImageLimits.h"
+#include "gfx/Texture.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <mutex>
 #include <thread>
 
@@ -112,6 +114,15 @@ uint32_t DeviceTexture::GLTexture() {
     }
     while (glGetError() != GL_NO_ERROR) {
     }
+    if (pixels.empty() && !sourceFile.empty()) {
+        // Made again after a discard: the file is read once more. A file that changed its size or
+        // cannot be read gives a transparent texture of the size the callers know.
+        std::string why;
+        if (Failed(ReadPixels(pixels, &why))) {
+            std::fprintf(stderr, "%s: %s; the picture stays blank\n", sourceFile.c_str(), why.c_str());
+            pixels.assign(static_cast<size_t>(desc.width) * static_cast<size_t>(desc.height) * 4, 0);
+        }
+    }
     GLuint name = 0;
     glGenTextures(1, &name);
     glBindTexture(GL_TEXTURE_2D, name);
@@ -127,6 +138,8 @@ uint32_t DeviceTexture::GLTexture() {
     }
     glTexture = name;
     ++uploads;
+    if (!sourceFile.empty())
+        std::vector<uint8_t>().swap(pixels); // GL holds them now; the file gives them again
     return glTexture;
 }
 
@@ -153,6 +166,27 @@ uint32_t DeviceTexture::GLFramebuffer() {
     glClear(GL_COLOR_BUFFER_BIT);
     glFramebuffer = fb;
     return glFramebuffer;
+}
+
+Result DeviceTexture::ReadPixels(std::vector<uint8_t>& out, std::string* error) const {
+    if (IsRenderTarget())
+        return E_PENDING;
+    if (!pixels.empty() || sourceFile.empty()) {
+        out = pixels;
+        return S_OK;
+    }
+    std::vector<uint8_t> decoded;
+    int32_t w = 0, h = 0;
+    if (Result r = DecodeImageFile(sourceFile, decoded, w, h, nullptr, error); Failed(r))
+        return r;
+    if (w != desc.width || h != desc.height) {
+        if (error)
+            *error = "the picture is now " + std::to_string(w) + "x" + std::to_string(h) + ", was " +
+                     std::to_string(desc.width) + "x" + std::to_string(desc.height);
+        return E_FAIL;
+    }
+    out = std::move(decoded);
+    return S_OK;
 }
 
 void DeviceTexture::ContextCreated() {

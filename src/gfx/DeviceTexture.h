@@ -3,10 +3,12 @@
 // hold). Made on any thread from decoded pixels or blank; its GL object is made on the device thread
 // at first use.
 //
-// A managed texture keeps its pixels in memory, so when GL objects are discarded (a lost device, the
-// "all" cache flush) it uploads itself again at its next use without reading the file. A render
-// target lives only in GL, with its own framebuffer; its owner draws it again after a device loss.
+// A managed texture can be made again when GL objects are discarded (a lost device, the "all" cache
+// flush): one that came from an image file drops its pixels once they are in GL and reads the file
+// again at its next upload; any other keeps its pixels in memory. A render target lives only in GL,
+// with its own framebuffer; its owner draws it again after a device loss.
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "core/RefCounted.h"
@@ -45,7 +47,17 @@ public:
     int32_t Height() const { return desc.height; }
     bool IsRenderTarget() const { return (desc.usage & TextureUsage::RenderTarget) != 0; }
     bool IsManaged() const { return desc.pool == TexturePool::Managed; }
+    // The pixels held in memory: empty for a render target, and for a texture from a file once GL holds
+    // them (ReadPixels reads such a file again).
     const std::vector<uint8_t>& Pixels() const { return pixels; }
+    // Marks the texture as the image of `path` (before it is shared): its pixels are dropped after each
+    // upload and the file decoded again when they are needed.
+    void SetSourceFile(std::string path) { sourceFile = std::move(path); }
+    const std::string& SourceFile() const { return sourceFile; }
+    // The texture's pixels, rows of RGBA from the top: the ones held, or the source file decoded again.
+    // E_FAIL when the file no longer gives an image of this size (the reason in `error`); E_PENDING for
+    // a render target.
+    Result ReadPixels(std::vector<uint8_t>& out, std::string* error = nullptr) const;
 
     // Device thread only, with a current context. The GL texture, made and filled first when needed;
     // 0 on failure (GL's error is kept in LastGLError).
@@ -75,6 +87,7 @@ private:
 
     SurfaceDesc desc;
     std::vector<uint8_t> pixels;
+    std::string sourceFile;
     uint32_t glTexture = 0;
     uint32_t glFramebuffer = 0;
     int32_t uploads = 0;

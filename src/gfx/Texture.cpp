@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "core/FileBytes.h"
+#include "core/Paths.h"
 #include "gfx/ImageLimits.h"
 #include "gfx/RenderDevice.h"
 #include "gfx/TextureFormatRule.h"
@@ -136,6 +137,7 @@ Result Texture::LoadFromFile(const RenderDevice* device, const std::string& path
         lastError = "the texture cannot be made";
         return E_OUTOFMEMORY;
     }
+    texture->SetSourceFile(ResolvePath(path));
     info = ImageInfo{w, h, 1, 1, alpha ? TextureFormat::A8R8G8B8 : TextureFormat::X8R8G8B8};
     ReadDesc();
     return S_OK;

@@ -2,6 +2,7 @@
 
 #include <AL/al.h>
 #include <AL/alc.h>
+#include <AL/alext.h>
 
 #include <cmath>
 #include <cstdio>
@@ -33,7 +34,10 @@ AudioDevice::AudioDevice(const std::string& deviceName) {
                      deviceName.empty() ? "" : " named ", deviceName.c_str());
         return;
     }
-    ALCcontext* ctx = alcCreateContext(dev, nullptr);
+    // No effect slots are used, so no source gets auxiliary sends: each send costs every one of the
+    // mixer's voices its buffers.
+    const ALCint attributes[] = {ALC_MAX_AUXILIARY_SENDS, 0, 0};
+    ALCcontext* ctx = alcCreateContext(dev, attributes);
     if (!ctx || !alcMakeContextCurrent(ctx)) {
         std::fprintf(stderr, "sound: the audio device gave no context; sound and music are silent\n");
         if (ctx)

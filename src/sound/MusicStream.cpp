@@ -1,16 +1,21 @@
 #include "sound/MusicStream.h"
 
 #include <AL/al.h>
-#include <fluidsynth.h>
 
 #include <chrono>
 #include <cstdio>
 
 #include "core/Paths.h"
+#include "sound/SynthLibrary.h"
 
 namespace banneret {
 
 namespace {
+
+// Only called once Open found the library.
+const SynthLibrary* Fluid() {
+    return SynthLibrary::Get();
+}
 
 fluid_synth_t* Synth(void* p) {
     return static_cast<fluid_synth_t*>(p);
@@ -23,11 +28,11 @@ void LogError(int, const char* message, void*) {
 void QuietSynthLog() {
     static std::once_flag once;
     std::call_once(once, [] {
-        fluid_set_log_function(FLUID_PANIC, LogError, nullptr);
-        fluid_set_log_function(FLUID_ERR, LogError, nullptr);
-        fluid_set_log_function(FLUID_WARN, nullptr, nullptr);
-        fluid_set_log_function(FLUID_INFO, nullptr, nullptr);
-        fluid_set_log_function(FLUID_DBG, nullptr, nullptr);
+        Fluid()->fluid_set_log_function(FLUID_PANIC, LogError, nullptr);
+        Fluid()->fluid_set_log_function(FLUID_ERR, LogError, nullptr);
+        Fluid()->fluid_set_log_function(FLUID_WARN, nullptr, nullptr);
+        Fluid()->fluid_set_log_function(FLUID_INFO, nullptr, nullptr);
+        Fluid()->fluid_set_log_function(FLUID_DBG, nullptr, nullptr);
     });
 }
 
@@ -41,31 +46,36 @@ MusicStream::~MusicStream() {
 
 Result MusicStream::Open(const std::string& soundFont, Ref<AudioDevice> newDevice, bool startThread) {
     Close();
+    std::string why;
+    if (!SynthLibrary::Get(&why)) {
+        std::fprintf(stderr, "%s; music is silent\n", why.c_str());
+        return E_FAIL;
+    }
     QuietSynthLog();
-    fluid_settings_t* s = new_fluid_settings();
+    fluid_settings_t* s = Fluid()->new_fluid_settings();
     if (!s)
         return E_OUTOFMEMORY;
-    fluid_settings_setnum(s, "synth.sample-rate", SampleRate);
-    fluid_settings_setnum(s, "synth.gain", 0.4);
-    fluid_settings_setint(s, "synth.reverb.active", 1);
-    fluid_settings_setint(s, "synth.chorus.active", 0);
-    fluid_settings_setint(s, "synth.threadsafe-api", 0); // our own lock guards it
-    fluid_settings_setint(s, "synth.cpu-cores", 1);
+    Fluid()->fluid_settings_setnum(s, "synth.sample-rate", SampleRate);
+    Fluid()->fluid_settings_setnum(s, "synth.gain", 0.4);
+    Fluid()->fluid_settings_setint(s, "synth.reverb.active", 1);
+    Fluid()->fluid_settings_setint(s, "synth.chorus.active", 0);
+    Fluid()->fluid_settings_setint(s, "synth.threadsafe-api", 0); // our own lock guards it
+    Fluid()->fluid_settings_setint(s, "synth.cpu-cores", 1);
     // Our pieces use a handful of instruments and never more than a few dozen notes at once: load an
     // instrument's samples when a piece selects it rather than the whole bank up front, and keep
     // fewer voices than the default 256.
-    fluid_settings_setint(s, "synth.dynamic-sample-loading", 1);
-    fluid_settings_setint(s, "synth.polyphony", 64);
-    fluid_synth_t* sy = new_fluid_synth(s);
+    Fluid()->fluid_settings_setint(s, "synth.dynamic-sample-loading", 1);
+    Fluid()->fluid_settings_setint(s, "synth.polyphony", 64);
+    fluid_synth_t* sy = Fluid()->new_fluid_synth(s);
     if (!sy) {
-        delete_fluid_settings(s);
+        Fluid()->delete_fluid_settings(s);
         return E_OUTOFMEMORY;
     }
     std::string path = ResolvePath(soundFont);
-    if (!FileExists(path) || fluid_synth_sfload(sy, path.c_str(), 1) == FLUID_FAILED) {
+    if (!FileExists(path) || Fluid()->fluid_synth_sfload(sy, path.c_str(), 1) == FLUID_FAILED) {
         std::fprintf(stderr, "%s: the soundfont cannot be loaded; music is silent\n", soundFont.c_str());
-        delete_fluid_synth(sy);
-        delete_fluid_settings(s);
+        Fluid()->delete_fluid_synth(sy);
+        Fluid()->delete_fluid_settings(s);
         return E_FAIL;
     }
     settings = s;
@@ -122,9 +132,9 @@ void MusicStream::Close() {
     }
     sequencer.Clear();
     if (synth)
-        delete_fluid_synth(Synth(synth));
+        Fluid()->delete_fluid_synth(Synth(synth));
     if (settings)
-        delete_fluid_settings(static_cast<fluid_settings_t*>(settings));
+        Fluid()->delete_fluid_settings(static_cast<fluid_settings_t*>(settings));
     synth = settings = nullptr;
     device = nullptr;
     stopping = false;
@@ -136,7 +146,7 @@ void MusicStream::Start(Ref<MidiSequence> sequence, int64_t loopTick) {
         if (!synth)
             return;
         StopLocked();
-        fluid_synth_system_reset(Synth(synth));
+        Fluid()->fluid_synth_system_reset(Synth(synth));
         sequencer.Start(std::move(sequence), loopTick);
     }
     wake.notify_all();
@@ -147,7 +157,7 @@ void MusicStream::Stop() {
     StopLocked();
     sequencer.Clear();
     if (synth)
-        fluid_synth_system_reset(Synth(synth));
+        Fluid()->fluid_synth_system_reset(Synth(synth));
 }
 
 void MusicStream::StopLocked() {
@@ -234,30 +244,31 @@ void MusicStream::Send(const MidiEvent& e, const MidiSequence& sequence) {
     int channel = e.status & 0x0F;
     switch (e.status & 0xF0) {
     case 0x80:
-        fluid_synth_noteoff(s, channel, e.data1);
+        Fluid()->fluid_synth_noteoff(s, channel, e.data1);
         break;
     case 0x90:
-        fluid_synth_noteon(s, channel, e.data1, e.data2);
+        Fluid()->fluid_synth_noteon(s, channel, e.data1, e.data2);
         break;
     case 0xA0:
-        fluid_synth_key_pressure(s, channel, e.data1, e.data2);
+        Fluid()->fluid_synth_key_pressure(s, channel, e.data1, e.data2);
         break;
     case 0xB0:
-        fluid_synth_cc(s, channel, e.data1, e.data2);
+        Fluid()->fluid_synth_cc(s, channel, e.data1, e.data2);
         break;
     case 0xC0:
-        fluid_synth_program_change(s, channel, e.data1);
+        Fluid()->fluid_synth_program_change(s, channel, e.data1);
         break;
     case 0xD0:
-        fluid_synth_channel_pressure(s, channel, e.data1);
+        Fluid()->fluid_synth_channel_pressure(s, channel, e.data1);
         break;
     case 0xE0:
-        fluid_synth_pitch_bend(s, channel, e.data1 | e.data2 << 7);
+        Fluid()->fluid_synth_pitch_bend(s, channel, e.data1 | e.data2 << 7);
         break;
     case 0xF0:
         if (e.sysexLength > 0)
-            fluid_synth_sysex(s, reinterpret_cast<const char*>(sequence.SysexBytes().data() + e.sysexOffset),
-                              static_cast<int>(e.sysexLength), nullptr, nullptr, nullptr, 0);
+            Fluid()->fluid_synth_sysex(
+                s, reinterpret_cast<const char*>(sequence.SysexBytes().data() + e.sysexOffset),
+                static_cast<int>(e.sysexLength), nullptr, nullptr, nullptr, 0);
         break;
     default:
         break;
@@ -266,11 +277,11 @@ void MusicStream::Send(const MidiEvent& e, const MidiSequence& sequence) {
 
 void MusicStream::AllNotesOff() {
     for (int channel = 0; channel < 16; ++channel)
-        fluid_synth_all_notes_off(Synth(synth), channel);
+        Fluid()->fluid_synth_all_notes_off(Synth(synth), channel);
 }
 
 void MusicStream::Render(int16_t* out, int frames) {
-    fluid_synth_write_s16(Synth(synth), frames, out, 0, 2, out, 1, 2);
+    Fluid()->fluid_synth_write_s16(Synth(synth), frames, out, 0, 2, out, 1, 2);
 }
 
 } // namespace banneret

@@ -79,40 +79,66 @@ protected:
     test::ScopedGameRoot gameRoot;
 };
 
-TEST_F(TextureDrawTest, ImagesDrawUprightAndComeBackFromMemory) {
-    ASSERT_TRUE(test::WriteImage(dir / "Tex/quad.png", 2, 2, [](int x, int y) {
+TEST_F(TextureDrawTest, ImagesDrawUprightAndComeBackFromTheirFile) {
+    auto quadColour = [](int x, int y) {
         const uint32_t c[2][2] = {{0xFF0000FF, 0x00FF00FF}, {0x0000FFFF, 0xFFFFFFFF}};
         return c[y][x];
-    }));
+    };
+    ASSERT_TRUE(test::WriteImage(dir / "Tex/quad.png", 2, 2, quadColour));
     TextureCache cache(&device);
     TextureRegion image = cache.Get("Tex/quad.png");
     ASSERT_FALSE(image.Empty());
     EXPECT_FALSE(image.texture->HasGLObject()); // made at first use
+    EXPECT_EQ(image.texture->Pixels().size(), 2u * 2 * 4);
 
-    auto check = [&] {
+    auto draw = [&] {
         device.BeginFrame(true);
         Pixels(320, 240);
         DrawTexture(image.texture.Get(), 320, 240);
         int32_t w = 0, h = 0;
         std::vector<uint8_t> rgba = Read(w, h);
         device.EndFrame();
-        EXPECT_EQ(At(rgba, w, 80, 60), (std::array{255, 0, 0, 255}));  // top left
-        EXPECT_EQ(At(rgba, w, 240, 60), (std::array{0, 255, 0, 255})); // top right
-        EXPECT_EQ(At(rgba, w, 80, 180), (std::array{0, 0, 255, 255})); // bottom left
+        return std::array{At(rgba, w, 80, 60), At(rgba, w, 240, 60), At(rgba, w, 80, 180)};
     };
-    check();
+    const std::array<std::array<int, 4>, 3> upright = {std::array{255, 0, 0, 255}, std::array{0, 255, 0, 255},
+                                                       std::array{0, 0, 255, 255}};
+    EXPECT_EQ(draw(), upright); // top left, top right, bottom left
     EXPECT_EQ(image.texture->UploadCount(), 1);
 
-    // A lost device: managed textures leave GL and upload again from the pixels they kept, without
-    // the file.
-    std::filesystem::remove(dir / "Tex/quad.png");
+    // Once GL holds the picture the memory copy is gone; whoever needs the pixels gets the file's.
+    EXPECT_TRUE(image.texture->Pixels().empty());
+    std::vector<uint8_t> again;
+    ASSERT_EQ(image.texture->ReadPixels(again), S_OK);
+    ASSERT_EQ(again.size(), 2u * 2 * 4);
+    EXPECT_EQ((std::array{again[4], again[5], again[6], again[7]}), (std::array<uint8_t, 4>{0, 255, 0, 255}));
+
+    // A lost device: managed textures leave GL and are made again from the file.
     device.DiscardManaged();
     EXPECT_FALSE(image.texture->HasGLObject());
     device.MarkLost();
     ASSERT_EQ(device.CheckDevice(), S_OK);
     TwoD();
-    check();
+    EXPECT_EQ(draw(), upright);
     EXPECT_EQ(image.texture->UploadCount(), 2);
+
+    // A file that is gone or changed its size gives a blank texture of the old size and says why.
+    for (bool removed : {true, false}) {
+        SCOPED_TRACE(removed ? "removed" : "resized");
+        if (removed)
+            std::filesystem::remove(dir / "Tex/quad.png");
+        else
+            ASSERT_TRUE(test::WriteImage(dir / "Tex/quad.png", 3, 3, [](int, int) { return 0xFF0000FFu; }));
+        std::string why;
+        EXPECT_EQ(image.texture->ReadPixels(again, &why), E_FAIL);
+        EXPECT_FALSE(why.empty());
+        device.DiscardManaged();
+        testing::internal::CaptureStderr();
+        const auto blank = draw();
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find("quad.png: "), std::string::npos) << said;
+        EXPECT_NE(blank, upright);
+        EXPECT_EQ(image.texture->Width(), 2);
+    }
 }
 
 TEST_F(TextureDrawTest, RenderTargetsHoldWhatWasDrawnIntoThem) {
