@@ -92,6 +92,7 @@ void DataChecker::Run() {
         }
         CheckLands();
         CheckAttacks(db);
+        CheckSkillRates(db);
         CheckLogic(db);
         database = nullptr;
         CheckSprites();
@@ -435,6 +436,27 @@ void DataChecker::CheckAttacks(const GameDatabase& db) {
                 ReportProblem(catalogue, 0,
                               "Ex \"" + def->name + "\": sound \"" + def->wave + "\" is not defined");
         }
+}
+
+void DataChecker::CheckSkillRates(const GameDatabase& db) {
+    // "regene" adds its pow times the maximum hp on every 20 ms step: a twentieth already heals a unit
+    // from nothing in a second, so anything that high is a slip for a per-step fraction.
+    constexpr float MostPerStep = 0.05f;
+    const int32_t regene = db.Skills().IdOf("regene");
+    for (const auto& [id, skill] : db.Skills().All()) {
+        if (skill.type != "p" || regene < 0 || skill.effect != regene)
+            continue;
+        for (const auto& [level, value] : skill.levels)
+            if (value.pow >= MostPerStep) {
+                char rate[32];
+                std::snprintf(rate, sizeof rate, "%g", value.pow * 100.0f);
+                ReportProblem("Data/Skill.xml", 0,
+                              "skill \"" + skill.name + "\" level " + std::to_string(level) +
+                                  ": \"regene\" heals " + rate +
+                                  " % of the maximum hp every 20 ms battle step (the unit cannot fall)");
+                break;
+            }
+    }
 }
 
 void DataChecker::CheckLands() {

@@ -66,6 +66,8 @@ private:
     void CheckModels();
     // Weapons and active skills name attacks of the catalogue; its attacks name models and sounds.
     void CheckAttacks(const GameDatabase& db);
+    // Passive rates given per battle step that would make a unit all but unkillable.
+    void CheckSkillRates(const GameDatabase& db);
     // Every land file through the land reader; its land types and their textures against
     // Data/LandType.xml.
     void CheckLands();

@@ -124,5 +124,27 @@ TEST(DataChecker, OptionalFilesThatAreNoFilesAreNamed) {
         EXPECT_EQ(std::count(lines.begin(), lines.end(), want), 1) << want << ::testing::PrintToString(lines);
 }
 
+TEST(DataChecker, RegenerationGivenAsWholeHitPointsPerStep) {
+    // A per-step heal of a whole maximum (a slip for a fraction) is named once per skill, at its first
+    // such level; the slow rate and another passive with large numbers are fine.
+    test::ScratchDir dir;
+    dir.Write("Data/Skill.xml",
+              "<SkillList>\n"
+              "<Skill name=\"Regen\" type=\"p\" effect=\"regene\"><Level lev=\"1\" pow=\"0.0005\"/>"
+              "<Level lev=\"2\" pow=\"1\"/><Level lev=\"3\" pow=\"2\"/></Skill>\n"
+              "<Skill name=\"Slow\" type=\"p\" effect=\"regene\"><Level lev=\"1\" pow=\"0.001\"/></Skill>\n"
+              "<Skill name=\"Evade\" type=\"p\" effect=\"avoid\"><Level lev=\"1\" pow=\"25\"/></Skill>\n"
+              "</SkillList>\n");
+    std::vector<std::string> lines;
+    for (const std::string& line : CheckFolder(dir.Path()))
+        if (line.find("battle step") != std::string::npos)
+            lines.push_back(line);
+    const std::vector<std::string> expected = {
+        "Data/Skill.xml: skill \"Regen\" level 2: \"regene\" heals 100 % of the maximum hp every 20 ms "
+        "battle step (the unit cannot fall)",
+    };
+    EXPECT_EQ(lines, expected);
+}
+
 } // namespace
 } // namespace banneret
