@@ -17,6 +17,13 @@ hollowfen.png: the broken barrow of Hollow Fen at nightfall, quiet again: a grey
 moon, bands of mist, black pools with the moon in them, the raised road of stones, the barrow mound
 with its standing stones (one fallen, set back against the mound), dead trees and reeds. The
 backdrop of chapter 3's ending.
+
+greyhaven.png: Greyhaven on its lake under a high grey sky: the scholars' round tower with its slate
+spire and blue-and-silver flag on a rock by the water, the scholars' hall beside it, the little
+harbour of quays, boats and grey-roofed houses along the shore, mist lying on the lake. The backdrop
+of chapter 5's ending and of the Greyhaven menu. greyhaven_siege.png is the same place under siege
+(chapter 5's opening): the besiegers' tents in the fields, their cook-fires smoking along the shore,
+fire in the tower door and smoke going up past the windows.
 """
 import math
 import sys
@@ -296,7 +303,125 @@ def make_hollowfen(path):
     save_shaded(img, Sketch(W, H), path)
 
 
+def crenels(s, x0, x1, top, col, size=10, gap=8):
+    """Merlons along a wall top from x0 to x1, `size` wide and tall, `gap` apart."""
+    x = x0
+    while x + size <= x1 + 0.5:
+        s.rect((x, top - size, x + size, top + 1), col, width=1.5)
+        x += size + gap
+
+
+def wall(s, x0, x1, top, bottom, col="stone", merlon=10):
+    """A curtain wall from x0 to x1 with its battlements."""
+    s.rect((x0, top, x1, bottom), col, width=2)
+    crenels(s, x0, x1, top, col, merlon, merlon * 0.8)
+
+
+def square_tower(s, x, y, w, h, col="stone", window="fire_light"):
+    """A square tower standing on (x, y) (bottom left), w wide and h high, with battlements and a lit
+    slit window."""
+    s.rect((x, y - h, x + w, y), col, width=2)
+    crenels(s, x - 2, x + w + 2, y - h, col, w / 4.2, w / 8.4)
+    s.rect((x + w * 0.4, y - h * 0.78, x + w * 0.6, y - h * 0.62), window, outline="ink_soft", width=1.2,
+           radius=w * 0.08)
+
+
+def round_tower(s, cx, y, w, h, col="stone_light", roof="blue_deep"):
+    """A round tower on (cx, y) (bottom centre) under a pointed slate roof; its courses are drawn as
+    curved bands."""
+    s.rect((cx - w / 2, y - h, cx + w / 2, y), col, width=2)
+    for k in range(1, int(h / 26)):
+        yy = y - k * 26
+        s.arc((cx - w / 2, yy - 6, cx + w / 2, yy + 6), 0, 180, mix(col, "stone_dark", 0.5), 1.2)
+    s.poly([(cx - w / 2 - 8, y - h), (cx, y - h - w * 1.15), (cx + w / 2 + 8, y - h)], roof, width=2)
+
+
+def flag(s, x, y, h, col, stripe=None):
+    """A square flag on a pole standing on (x, y), with an optional stripe across it."""
+    s.line([(x, y), (x, y - h)], "wood_light", 2.5)
+    s.poly([(x + 1, y - h), (x + 34, y - h + 4), (x + 30, y - h + 14), (x + 36, y - h + 24), (x + 1, y - h + 22)],
+           col, width=1.5)
+    if stripe:
+        s.poly([(x + 4, y - h + 8), (x + 20, y - h + 11), (x + 4, y - h + 16)], stripe, width=1)
+
+
+def tent(s, x, y, w, col="paper_dark", stripe=None):
+    """A ridge tent standing on (x, y) (bottom centre), w wide, its door flap open."""
+    h = w * 0.62
+    s.poly([(x - w / 2, y), (x, y - h), (x + w / 2, y)], col, width=1.8)
+    if stripe:
+        s.poly([(x - w * 0.14, y - h * 0.72), (x, y - h), (x + w * 0.14, y - h * 0.72)], stripe, width=1)
+    s.poly([(x - w * 0.12, y), (x, y - h * 0.55), (x + w * 0.12, y)], "ink_soft", width=1)
+    s.line([(x, y - h), (x, y - h - 8)], "wood", 1.5)
+
+
+def boat(s, x, y, w, sail=None):
+    """A small boat floating on (x, y) (waterline centre), w long, with a mast and an optional sail."""
+    s.poly([(x - w / 2, y - w * 0.16), (x + w / 2, y - w * 0.16), (x + w * 0.38, y), (x - w * 0.38, y)],
+           "wood", width=1.5)
+    s.line([(x, y - w * 0.16), (x, y - w * 0.9)], "wood_light", 1.8)
+    if sail:
+        s.poly([(x + 2, y - w * 0.86), (x + w * 0.36, y - w * 0.24), (x + 2, y - w * 0.24)], sail, width=1.2)
+
+
+def make_greyhaven(path, siege=False):
+    img = gradient([(0.0, mix("blue", "stone", 0.5)), (0.35, mix("blue_light", "stone_light", 0.5)),
+                    (0.56, mix("gold_light", "stone_light", 0.4)), (1.0, mix("gold_light", "stone_light", 0.4))])
+    s = Sketch(W, H)
+    for cx, cy, r in ((180, 120, 60), (250, 100, 44), (470, 90, 52), (540, 112, 38)):
+        s.ellipse((cx - r, cy - r * 0.45, cx + r, cy + r * 0.45), mix("stone_light", "white", 0.5), outline=None)
+    s.poly(ridge(292, 14, 0.008, 2.6), mix("blue_light", "stone", 0.55), width=2)
+    s.poly(ridge(316, 8, 0.014, 0.9), mix("moss", "stone", 0.45), width=2)
+    # The lake, wide and still, with light lying along it.
+    s.rect((-10, 330, W + 10, 430), mix("blue_light", "stone_light", 0.35), width=0)
+    for x0, y0, ln in ((40, 350, 120), (250, 372, 90), (90, 404, 140), (330, 344, 70), (420, 414, 110)):
+        s.line([(x0, y0), (x0 + ln, y0)], mix("sky", "white", 0.5), 2)
+    # The rock with its tower and the scholars' hall, the quay and boats below.
+    s.poly([(430, 440), (456, 330), (500, 296), (596, 288), (660, 310), (700, 360), (716, 440)],
+           mix("stone", "stone_dark", 0.4), width=2)
+    for a, b in (((470, 360), (500, 330)), ((620, 320), (660, 360)), ((520, 400), (560, 380))):
+        s.line([a, b], "stone_dark", 1.5)
+    s.rect((590, 260, 680, 306), "stone_light", width=2)
+    s.poly([(584, 262), (635, 226), (686, 262)], "blue_deep", width=2)
+    for k in range(3):
+        s.rect((600 + k * 26, 274, 612 + k * 26, 292), "fire_light", outline="ink_soft", width=1.2, radius=5)
+    round_tower(s, 540, 300, 62, 170, "stone_light", "blue_deep")
+    for k in range(3):
+        s.rect((532, 160 + k * 34, 548, 180 + k * 34), "fire_light", outline="ink_soft", width=1.2, radius=7)
+    s.rect((526, 270, 554, 300), "fire" if siege else "ink_soft", width=1.5, radius=13)
+    flag(s, 540, 62, 40, "blue", "silver")
+    # The harbour: a stone quay and the boats of the lake, the grey-roofed houses along the shore.
+    s.rect((700, 418, 810, 432), "stone", width=2)
+    s.rect((330, 426, 430, 438), "stone", width=2)
+    for x, w, sail in ((730, 40, "paper"), (780, 30, None), (300, 34, None), (250, 30, "paper")):
+        boat(s, x, 428, w, sail)
+    for x, y, w in ((716, 410, 40), (756, 404, 46), (346, 426, 36), (384, 424, 40)):
+        cottage(s, x, y, w, "stone_dark")
+    # The near shore: fields running down to the water.
+    s.poly(ridge(446, 6, 0.012, 1.4), mix("leaf", "moss", 0.5), width=2)
+    s.poly(ridge(520, 10, 0.02, 3.3), mix("moss", "moss_deep", 0.4), width=2)
+    if siege:
+        # The besiegers' tents in the fields, their fires smoking along the shore.
+        for x, y, w in ((300, 470, 46), (360, 478, 40), (420, 472, 44), (620, 486, 48), (690, 492, 40)):
+            tent(s, x, y, w, "paper_dark", "stone_dark")
+        for x in (400, 680):
+            s.poly([(x - 8, 502), (x, 490), (x + 8, 502)], "fire", outline="ember", width=1)
+    for tx, ty, r in ((60, 470, 14), (110, 482, 11), (760, 520, 15), (230, 540, 12)):
+        s.rect((tx - 2, ty, tx + 2, ty + r), "wood", width=1.5)
+        s.ellipse((tx - r, ty - r * 1.4, tx + r, ty + r * 0.4), "leaf", width=2)
+    img.alpha_composite(s.done())
+    if siege:
+        puffs = [(400 + k * 8, 488 - k * 26, 6 + k * 4, 5 + k * 3, 200 - k * 22) for k in range(7)]
+        puffs += [(680 + k * 9, 488 - k * 24, 6 + k * 4, 5 + k * 3, 190 - k * 22) for k in range(7)]
+        puffs += [(540 + 6 * k, 296 - k * 20, 5 + k * 3, 4 + k * 2, 150 - k * 24) for k in range(5)]
+        img.alpha_composite(veil(puffs, "stone_dark"))
+    img.alpha_composite(veil(((150, 332, 260, 9, 90), (360, 430, 220, 8, 70)), "stone_light"))
+    save_shaded(img, Sketch(W, H), path)
+
+
 if __name__ == "__main__":
     make_marchwood(sys.argv[1] + "/marchwood.png")
     make_stonebridge(sys.argv[1] + "/stonebridge.png")
     make_hollowfen(sys.argv[1] + "/hollowfen.png")
+    make_greyhaven(sys.argv[1] + "/greyhaven.png")
+    make_greyhaven(sys.argv[1] + "/greyhaven_siege.png", siege=True)
