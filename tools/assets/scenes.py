@@ -24,6 +24,12 @@ harbour of quays, boats and grey-roofed houses along the shore, mist lying on th
 of chapter 5's ending and of the Greyhaven menu. greyhaven_siege.png is the same place under siege
 (chapter 5's opening): the besiegers' tents in the fields, their cook-fires smoking along the shore,
 fire in the tower door and smoke going up past the windows.
+
+redcliff.png: Redcliff Fort in the evening: the red cliffs banded and split by gullies, the fort
+along their top with the Iron Company's grey pennants, the gatehouse and its shut gate with the
+stone guardian standing before it, the road switching back up the cliff face, and the Company's
+tents on the slope below with a cook-fire smoking. The backdrop of chapter 6 (its opening and its
+ending) and of the Redcliff menu.
 """
 import math
 import sys
@@ -419,9 +425,81 @@ def make_greyhaven(path, siege=False):
     save_shaded(img, Sketch(W, H), path)
 
 
+def golem(s, x, y, k):
+    """The stone guardian standing on (x, y), k pixels to a unit: blocks for a body, a lit eye."""
+    s.rect((x - 9 * k, y - 16 * k, x - 3 * k, y), "stone_dark", width=1.5)
+    s.rect((x + 3 * k, y - 16 * k, x + 9 * k, y), "stone_dark", width=1.5)
+    s.rect((x - 12 * k, y - 36 * k, x + 12 * k, y - 14 * k), "stone", width=1.5, radius=3 * k)
+    s.rect((x - 18 * k, y - 34 * k, x - 12 * k, y - 14 * k), "stone_dark", width=1.5, radius=2 * k)
+    s.rect((x + 12 * k, y - 34 * k, x + 18 * k, y - 14 * k), "stone_dark", width=1.5, radius=2 * k)
+    s.rect((x - 6 * k, y - 46 * k, x + 6 * k, y - 36 * k), "stone", width=1.5, radius=2 * k)
+    s.rect((x - 3 * k, y - 43 * k, x + 3 * k, y - 40 * k), "fire_light", outline=None)
+
+
+def arched_gate(s, x0, y0, x1, y1):
+    """A shut gate of planks under a round arch, filling (x0, y0)-(x1, y1), with an iron band across."""
+    r = (x1 - x0) / 2
+    s.chord((x0, y0, x1, y0 + 2 * r), 180, 360, "wood", outline="ink", width=2)
+    s.rect((x0, y0 + r - 1, x1, y1), "wood", width=2)
+    s.rect((x0 + 2, y0 + r - 3, x1 - 2, y1 - 2), "wood", outline=None)
+    for k in range(1, 4):
+        x = x0 + k * (x1 - x0) / 4
+        s.line([(x, y0 + (8 if k == 2 else 12)), (x, y1 - 1)], "ember", 1.2)
+    s.line([(x0 + 2, (y0 + r + y1) / 2), (x1 - 2, (y0 + r + y1) / 2)], "ink_soft", 2)
+
+
+def make_redcliff(path):
+    img = gradient([(0.0, "blue"), (0.35, mix("blue_light", "fire_light", 0.25)), (0.6, mix("fire_light", "paper", 0.3)),
+                    (1.0, mix("fire_light", "paper", 0.3))])
+    s = Sketch(W, H)
+    s.ellipse((330, 120, 384, 174), mix("gold_light", "white", 0.4), outline=None)
+    s.poly(ridge(340, 16, 0.01, 1.2), mix("blue_light", "ember", 0.35), width=2)
+    # The red cliffs: a scarp rising to the right, its face split by gullies and banded by ledges,
+    # with the fort along its top.
+    cliff = mix("vale_red", "ember", 0.55)
+    s.poly([(290, 480), (306, 440), (326, 426), (332, 392), (350, 370), (346, 338), (366, 306), (384, 270),
+            (420, 262), (560, 252), (700, 240), (820, 232), (820, 480)], cliff, width=2.5)
+    shadow = mix(cliff, "ink", 0.35)
+    for x, top, lean in ((400, 272, -14), (470, 262, 10), (560, 256, -8), (640, 248, 12), (740, 240, -6)):
+        s.poly([(x - 6, top + 4), (x + 6, top + 4), (x + lean + 8, top + 90), (x + lean * 2, top + 200),
+                (x + lean - 10, top + 110)], shadow, outline=None)
+    light = mix(cliff, "fire_light", 0.3)
+    for k, y in enumerate((300, 340, 384, 430)):
+        x0 = 370 - k * 16
+        s.line([(x0, y), (520, y - 12 + k * 2), (660, y - 20 + k * 3), (820, y - 28 + k * 4)], light, 2.5)
+        s.line([(x0, y + 3), (520, y - 9 + k * 2), (660, y - 17 + k * 3), (820, y - 25 + k * 4)], shadow, 1.2)
+    # The fort: walls, two towers, the gatehouse with its shut gate and the guardian before it.
+    wall(s, 430, 800, 206, 256, "stone", 10)
+    square_tower(s, 450, 258, 48, 100, "stone")
+    square_tower(s, 700, 258, 52, 112, "stone")
+    s.rect((562, 196, 630, 256), "stone_dark", width=2)
+    crenels(s, 560, 632, 196, "stone_dark", 10, 6.5)
+    arched_gate(s, 576, 210, 616, 256)
+    golem(s, 548, 260, 1.2)
+    flag(s, 474, 146, 38, "steel", "ink_soft")
+    flag(s, 726, 134, 38, "steel", "ink_soft")
+    # The road up to the gate, switching back across the cliff face.
+    s.line([(250, 600), (330, 520), (480, 470), (420, 410), (540, 330), (596, 262)], "paper_dark", 7)
+    # The Company's camp on the slope below: tents, a cook-fire, the horse lines.
+    s.poly(ridge(468, 12, 0.016, 2.2), mix("moss", "wood", 0.35), width=2)
+    for x, y, w in ((520, 500, 50), (590, 510, 44), (660, 502, 52), (730, 512, 46), (620, 556, 54),
+                    (700, 566, 48)):
+        tent(s, x, y, w, "paper_dark", "steel")
+    s.poly([(560, 536), (570, 520), (580, 536)], "fire", outline="ember", width=1)
+    s.line([(760, 548), (800, 548)], "wood", 2)
+    for x in (764, 796):
+        s.line([(x, 548), (x, 566)], "wood", 2)
+    s.poly(ridge(560, 8, 0.02, 0.3), mix("moss", "moss_deep", 0.5), width=2)
+    img.alpha_composite(s.done())
+    img.alpha_composite(veil([(570 + k * 7, 516 - k * 24, 5 + k * 4, 4 + k * 3, 170 - k * 22) for k in range(7)],
+                             "stone_light"))
+    save_shaded(img, Sketch(W, H), path)
+
+
 if __name__ == "__main__":
     make_marchwood(sys.argv[1] + "/marchwood.png")
     make_stonebridge(sys.argv[1] + "/stonebridge.png")
     make_hollowfen(sys.argv[1] + "/hollowfen.png")
     make_greyhaven(sys.argv[1] + "/greyhaven.png")
     make_greyhaven(sys.argv[1] + "/greyhaven_siege.png", siege=True)
+    make_redcliff(sys.argv[1] + "/redcliff.png")
