@@ -30,6 +30,13 @@ along their top with the Iron Company's grey pennants, the gatehouse and its shu
 stone guardian standing before it, the road switching back up the cliff face, and the Company's
 tents on the slope below with a cook-fire smoking. The backdrop of chapter 6 (its opening and its
 ending) and of the Redcliff menu.
+
+ashford.png: Ashford Keep on its hill under an overcast sky, the baron's black pennants on its
+towers: the curtain wall, the hall, the great tower, the gatehouse with no gate in it, the road
+winding down to the market town and the ford of the river below. The backdrop of chapter 7's
+opening and of the Ashford menu before the keep is taken. ashford_banner.png is the same keep on a
+golden afternoon with the red-and-gold banner of the house on the great tower and gold pennants on
+the others: chapter 7's ending and the menu of the army's home.
 """
 import math
 import sys
@@ -496,6 +503,79 @@ def make_redcliff(path):
     save_shaded(img, Sketch(W, H), path)
 
 
+def keep_hall(s, x, y, banner):
+    """Ashford Keep standing on (x, y) (bottom centre): the curtain wall, the great tower, the hall
+    and the gatehouse with its empty gateway; the banner of the house or the baron's black pennants
+    on the towers."""
+    wall(s, x - 150, x + 150, y - 60, y, "stone", 9)
+    square_tower(s, x - 176, y, 44, 96, "stone")
+    square_tower(s, x + 132, y, 44, 96, "stone")
+    s.rect((x - 110, y - 118, x + 10, y - 60), "stone_light", width=2)
+    s.poly([(x - 116, y - 118), (x - 50, y - 158), (x + 16, y - 118)], "stone_dark", width=2)
+    for k in range(4):
+        s.rect((x - 98 + k * 28, y - 104, x - 88 + k * 28, y - 84), "fire_light", outline="ink_soft", width=1.2,
+               radius=5)
+    square_tower(s, x + 30, y - 50, 66, 130, "stone_light")
+    # The gatehouse: the gate fell in the last war, so the way stands open.
+    s.rect((x - 26, y - 86, x + 26, y), "stone", width=2)
+    crenels(s, x - 28, x + 28, y - 86, "stone", 9, 6)
+    s.rect((x - 14, y - 46, x + 14, y + 2), "ink_soft", width=1.5, radius=13)
+    if banner:
+        px, py = x + 63, y - 190
+        s.line([(px, py), (px, py - 70)], "wood_light", 3)
+        s.poly([(px + 1, py - 70), (px + 64, py - 62), (px + 50, py - 50), (px + 66, py - 36), (px + 1, py - 40)],
+               "vale_red", width=2)
+        s.poly([(px + 8, py - 62), (px + 28, py - 55), (px + 8, py - 48)], "gold", width=1)
+        for tx in (x - 154, x + 154):
+            pennant(s, tx, y - 106, 34, "gold")
+    else:
+        for tx, ty in ((x + 63, y - 190), (x - 154, y - 106), (x + 154, y - 106)):
+            s.line([(tx, ty), (tx, ty - 40)], "wood", 2)
+            s.poly([(tx + 1, ty - 40), (tx + 30, ty - 33), (tx + 1, ty - 26)], "ink", outline="ink_soft", width=1.5)
+
+
+def make_ashford(path, banner=False):
+    if banner:
+        img = gradient([(0.0, "blue_light"), (0.4, mix("sky", "gold_light", 0.3)), (0.6, "gold_light"),
+                        (1.0, "gold_light")])
+    else:
+        img = gradient([(0.0, mix("stone_dark", "blue", 0.4)), (0.4, mix("stone", "blue_light", 0.4)),
+                        (0.6, mix("stone_light", "paper_dark", 0.4)), (1.0, mix("stone_light", "paper_dark", 0.4))])
+    s = Sketch(W, H)
+    cloud = "white" if banner else mix("stone_light", "stone", 0.4)
+    for cx, cy, r in ((260, 96, 50), (318, 84, 36), (460, 150, 40), (740, 90, 44)):
+        s.ellipse((cx - r, cy - r * 0.5, cx + r, cy + r * 0.5), cloud, outline=None)
+    s.poly(ridge(318, 18, 0.009, 0.2), mix("blue_light", "moss", 0.5), width=2)
+    # The hill with the keep on its crown.
+    s.poly([(300, 600), (360, 380), (430, 320), (520, 296), (660, 294), (740, 318), (820, 360), (820, 600)],
+           "moss", width=2)
+    keep_hall(s, 590, 302, banner)
+    # The road winding down from the gateway to the market town and the ford.
+    s.line([(590, 304), (560, 340), (640, 370), (580, 410), (500, 430)], "paper_dark", 6)
+    s.poly(ridge(420, 10, 0.015, 3.4), mix("leaf", "moss", 0.5), width=2)
+    # The market town below the keep: houses along the street and the river at the ford.
+    for x, y, w, roof in ((330, 446, 54, "vale_red"), (394, 440, 60, "wood"), (470, 450, 50, "vale_red"),
+                          (536, 444, 58, "vale_red"), (610, 452, 52, "wood"), (676, 446, 56, "vale_red")):
+        cottage(s, x, y, w, roof)
+    left, right = [], []
+    for y in range(456, 612, 6):
+        cx = 740 - (y - 456) * 0.7
+        half = 10 + (y - 456) * 0.28
+        left.append((cx - half, y))
+        right.append((cx + half, y))
+    s.poly(left + right[::-1], "blue_light", width=2)
+    for y in (480, 530, 580):
+        cx = 740 - (y - 456) * 0.7
+        s.line([(cx - 10, y), (cx + 8, y + 2)], "sky", 2)
+    for k in range(5):  # the stepping stones of the ford
+        cx, y = 688 + k * 10, 505 + (k % 2) * 2
+        s.ellipse((cx - 5, y - 2, cx + 5, y + 3), "stone", width=1)
+    for tx, ty, r in ((60, 500, 14), (120, 512, 12), (250, 520, 15), (780, 470, 12)):
+        s.rect((tx - 2, ty, tx + 2, ty + r), "wood", width=1.5)
+        s.ellipse((tx - r, ty - r * 1.4, tx + r, ty + r * 0.4), "leaf", width=2)
+    save_shaded(img, s, path)
+
+
 if __name__ == "__main__":
     make_marchwood(sys.argv[1] + "/marchwood.png")
     make_stonebridge(sys.argv[1] + "/stonebridge.png")
@@ -503,3 +583,5 @@ if __name__ == "__main__":
     make_greyhaven(sys.argv[1] + "/greyhaven.png")
     make_greyhaven(sys.argv[1] + "/greyhaven_siege.png", siege=True)
     make_redcliff(sys.argv[1] + "/redcliff.png")
+    make_ashford(sys.argv[1] + "/ashford.png")
+    make_ashford(sys.argv[1] + "/ashford_banner.png", banner=True)
