@@ -37,6 +37,11 @@ winding down to the market town and the ford of the river below. The backdrop of
 opening and of the Ashford menu before the keep is taken. ashford_banner.png is the same keep on a
 golden afternoon with the red-and-gold banner of the house on the great tower and gold pennants on
 the others: chapter 7's ending and the menu of the army's home.
+
+highmoor.png: Highmoor Pass in falling snow: two snow-capped mountains with the pass between them,
+the cairn at its top, the wardens' stone fort on the snowy shoulder below with its blue-and-white
+flag, the road climbing to the gate and on up to the pass, snow-laden pines, a low cloud over the
+pass. The backdrop of chapter 8 (its opening and its ending) and of the Highmoor menu.
 """
 import math
 import sys
@@ -576,6 +581,63 @@ def make_ashford(path, banner=False):
     save_shaded(img, s, path)
 
 
+def snowy_pine(s, x, y, h):
+    """A pine on (x, y), h high, with snow lying on each tier."""
+    pine(s, x, y, h, mix("moss_deep", "stone_dark", 0.3))
+    for k in range(3):
+        base = y - h * 0.15 - k * h * 0.26
+        half = h * (0.3 - k * 0.07)
+        s.poly([(x - half * 0.45, base - h * 0.23), (x, base - h * 0.42), (x + half * 0.45, base - h * 0.23)],
+               "white", outline=None)
+
+
+def make_highmoor(path):
+    img = gradient([(0.0, mix("stone_dark", "blue", 0.5)), (0.3, mix("stone", "blue_light", 0.5)),
+                    (0.55, mix("stone_light", "silver", 0.5)), (1.0, mix("stone_light", "silver", 0.5))])
+    s = Sketch(W, H)
+    snow, shade = "white", mix("silver", "blue_light", 0.45)
+    # Two mountains with the pass between them, the far one grey-blue.
+    s.poly([(-10, 460), (120, 330), (300, 150), (380, 200), (440, 250), (520, 286), (560, 300), (600, 270), (700, 140),
+            (760, 170), (860, 240), (860, 460)], mix("stone", "blue_light", 0.4), width=2)
+    for pts in (((300, 150), (266, 186), (290, 182), (316, 198), (346, 180)),
+                ((700, 140), (670, 176), (694, 170), (720, 188), (742, 162))):
+        s.poly(list(pts), snow, width=1.5)
+    # The moor below the pass: long snowy slopes with rock showing through.
+    s.poly(ridge(350, 16, 0.012, 1.0), shade, width=2)
+    s.poly([(380, 600), (450, 360), (520, 322), (580, 318), (640, 340), (720, 400), (820, 450), (820, 600)],
+           snow, width=2)
+    for a, b in (((470, 400), (500, 396)), ((620, 380), (660, 388)), ((700, 440), (740, 446))):
+        s.line([a, b], "stone", 2)
+    # The road climbing through the snow to the wardens' gate, and on up to the pass.
+    road = mix("stone", "wood", 0.4)
+    s.line([(380, 540), (500, 490), (600, 462), (692, 442)], road, 5)
+    s.line([(600, 462), (596, 400), (562, 330)], road, 4)
+    # The cairn at the top of the pass, and the wardens' fort on the shoulder below it.
+    for k, w in enumerate((34, 26, 18, 10)):
+        s.ellipse((552 - w / 2, 318 - k * 9 - 9, 552 + w / 2, 318 - k * 9), "stone", width=1.5)
+    wall(s, 620, 760, 402, 440, "stone", 8)
+    square_tower(s, 640, 404, 42, 92, "stone")
+    square_tower(s, 730, 410, 36, 70, "stone")
+    s.poly([(626, 312), (661, 296), (696, 312)], snow, outline=None)
+    s.rect((680, 412, 704, 440), "ink_soft", width=1.5, radius=11)
+    for x in (620, 660, 700, 740):
+        s.rect((x, 396, x + 10, 400), snow, outline=None)
+    flag(s, 661, 294, 34, "blue", "white")
+    s.poly(ridge(488, 12, 0.015, 2.4), mix("white", "silver", 0.5), width=2)
+    for x, y, h in ((40, 480, 110), (90, 492, 80), (240, 500, 96), (770, 520, 120), (720, 540, 84),
+                    (150, 520, 70)):
+        snowy_pine(s, x, y, h)
+    img.alpha_composite(s.done())
+    # Drifting snow, fixed, and a low cloud over the pass.
+    img.alpha_composite(veil(((560, 290, 200, 14, 100), (260, 320, 220, 10, 60)), "white"))
+    flakes = Sketch(W, H)
+    rng = np.random.default_rng(8)  # fixed: the same flakes on every run
+    for _ in range(150):
+        fx, fy, r = float(rng.uniform(0, W)), float(rng.uniform(0, H)), float(rng.uniform(1.0, 2.4))
+        flakes.ellipse((fx - r, fy - r, fx + r, fy + r), "white", outline=None)
+    save_shaded(img, flakes, path)
+
+
 if __name__ == "__main__":
     make_marchwood(sys.argv[1] + "/marchwood.png")
     make_stonebridge(sys.argv[1] + "/stonebridge.png")
@@ -585,3 +647,4 @@ if __name__ == "__main__":
     make_redcliff(sys.argv[1] + "/redcliff.png")
     make_ashford(sys.argv[1] + "/ashford.png")
     make_ashford(sys.argv[1] + "/ashford_banner.png", banner=True)
+    make_highmoor(sys.argv[1] + "/highmoor.png")
