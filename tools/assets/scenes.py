@@ -42,6 +42,14 @@ highmoor.png: Highmoor Pass in falling snow: two snow-capped mountains with the 
 the cairn at its top, the wardens' stone fort on the snowy shoulder below with its blue-and-white
 flag, the road climbing to the gate and on up to the pass, snow-laden pines, a low cloud over the
 pass. The backdrop of chapter 8 (its opening and its ending) and of the Highmoor menu.
+
+blackmere.png: Blackmere at dusk under black clouds: the mere wide across the picture, the causeway
+running straight over it from the viewer to the gate of the baron's black castle on its island
+(three towers with dark spires, black pennants), reeds in the shallows, mist on the water. The
+backdrop of chapter 9 (its opening and its ending). blackmere_dawn.png is the same place at dawn
+after the war: a rose-and-gold sky, the sun rising over the far shore and laid on the water, the
+red-and-gold banner of Ashford on the great tower and gold pennants on the others. The backdrop of
+the ending's first scene and of the Blackmere menu.
 """
 import math
 import sys
@@ -638,6 +646,75 @@ def make_highmoor(path):
     save_shaded(img, flakes, path)
 
 
+def make_blackmere(path, dawn=False):
+    if dawn:
+        img = gradient([(0.0, mix("blue", "violet_light", 0.3)), (0.3, mix("violet_light", "fire_light", 0.4)),
+                        (0.5, mix("fire_light", "gold_light", 0.5)), (0.58, "gold_light"), (1.0, "gold_light")])
+    else:
+        img = gradient([(0.0, "night"), (0.3, mix("night", "violet", 0.35)), (0.56, mix("violet", "ember", 0.45)),
+                        (1.0, mix("violet", "ember", 0.45))])
+    s = Sketch(W, H)
+    if dawn:
+        s.ellipse((380, 270, 450, 340), mix("gold_light", "white", 0.5), outline=None)
+    else:
+        for cx, cy, r in ((220, 90, 80), (330, 70, 60), (560, 110, 90), (700, 80, 70)):
+            s.ellipse((cx - r, cy - r * 0.3, cx + r, cy + r * 0.3), mix("night", "ink", 0.4), outline=None)
+    s.poly(ridge(322, 10, 0.01, 1.5), mix("ink_soft", "violet", 0.3 if not dawn else 0.5), width=2)
+    # The mere: black water wide across the picture, its far reeds.
+    water = mix("night", "blue_deep", 0.5) if not dawn else mix("blue_deep", "violet", 0.3)
+    s.rect((-10, 340, W + 10, 610), water, width=0)
+    glint = mix("violet_light", "stone", 0.5) if not dawn else mix("gold_light", "paper", 0.3)
+    for x0, y0, ln in ((60, 380, 100), (240, 420, 80), (120, 470, 140), (640, 440, 90), (520, 500, 120),
+                       (700, 560, 60), (580, 380, 60)):
+        s.line([(x0, y0), (x0 + ln, y0)], glint, 2)
+    if dawn:  # the rising sun laid on the water in broken lines
+        for k in range(6):
+            half = 30 - k * 4
+            s.line([(415 - half, 352 + k * 14), (415 + half, 352 + k * 14)], mix("gold_light", "white", 0.4), 2.5)
+    # The island and the castle: a black keep with tall towers, the gate at the causeway's end.
+    dark = mix("ink_soft", "stone_dark", 0.35)
+    s.poly([(470, 352), (500, 330), (760, 326), (800, 350)], mix("ink_soft", "moss_deep", 0.4), width=2)
+    wall(s, 500, 770, 270, 340, dark, 10)
+    apex = []
+    for x, w, h in ((500, 40, 150), (620, 56, 190), (730, 44, 170)):
+        square_tower(s, x, 340, w, h, dark, "fire_light" if not dawn else "gold_light")
+        s.poly([(x - 4, 340 - h - 8), (x + w / 2, 340 - h - w * 1.1), (x + w + 4, 340 - h - 8)], "ink", width=2)
+        apex.append((x + w / 2, 340 - h - w * 1.1))
+    s.rect((580, 290, 608, 340), "ink", width=1.5, radius=13)
+    if dawn:
+        px, py = apex[1]
+        s.line([(px, py), (px, py - 56)], "wood_light", 3)
+        s.poly([(px + 1, py - 56), (px + 60, py - 48), (px + 46, py - 36), (px + 62, py - 22), (px + 1, py - 26)],
+               "vale_red", width=2)
+        s.poly([(px + 8, py - 48), (px + 26, py - 41), (px + 8, py - 34)], "gold", width=1)
+        for px, py in (apex[0], apex[2]):
+            pennant(s, px, py, 30, "gold")
+    else:
+        for px, py in apex:
+            s.line([(px, py), (px, py - 36)], "wood", 2)
+            s.poly([(px + 1, py - 36), (px + 28, py - 30), (px + 1, py - 24)], "ink", outline="ink_soft", width=1.5)
+    # The causeway straight over the mere from the viewer to the gate, with its posts.
+    s.poly([(574, 340), (614, 340), (520, 610), (300, 610)], mix("stone_dark", "stone", 0.3), width=2)
+    for k in range(9):
+        t = k / 8
+        y = 344 + (600 - 344) * t ** 1.4
+        lx = 574 + (300 - 574) * (y - 340) / 270
+        rx = 614 + (520 - 614) * (y - 340) / 270
+        for px in (lx - 4, rx + 4):
+            hh = 6 + 20 * (y - 340) / 270
+            s.rect((px - 1.5 - hh * 0.1, y - hh, px + 1.5 + hh * 0.1, y), "ink_soft", width=1)
+    # Reeds in the shallows.
+    for x, y in ((40, 420), (120, 440), (220, 396), (700, 420), (760, 470), (660, 540), (90, 540), (200, 570)):
+        for k in range(6):
+            s.line([(x + k * 4, y), (x + k * 4 + (k - 2.5) * 2, y - 20 - 6 * ((k * 5) % 3))],
+                   mix("moss_deep", "ink", 0.3), 1.5)
+    img.alpha_composite(s.done())
+    mist = mix("violet_light", "stone", 0.5) if not dawn else mix("gold_light", "paper", 0.5)
+    img.alpha_composite(veil(((200, 360, 260, 10, 110), (700, 372, 180, 9, 90), (160, 470, 220, 10, 70),
+                              (650, 500, 200, 10, 60)), mist))
+    save_shaded(img, Sketch(W, H), path)
+
+
 if __name__ == "__main__":
     make_marchwood(sys.argv[1] + "/marchwood.png")
     make_stonebridge(sys.argv[1] + "/stonebridge.png")
@@ -648,3 +725,5 @@ if __name__ == "__main__":
     make_ashford(sys.argv[1] + "/ashford.png")
     make_ashford(sys.argv[1] + "/ashford_banner.png", banner=True)
     make_highmoor(sys.argv[1] + "/highmoor.png")
+    make_blackmere(sys.argv[1] + "/blackmere.png")
+    make_blackmere(sys.argv[1] + "/blackmere_dawn.png", dawn=True)
