@@ -50,6 +50,10 @@ backdrop of chapter 9 (its opening and its ending). blackmere_dawn.png is the sa
 after the war: a rose-and-gold sky, the sun rising over the far shore and laid on the water, the
 red-and-gold banner of Ashford on the great tower and gold pennants on the others. The backdrop of
 the ending's first scene and of the Blackmere menu.
+
+greywatch.png: Greywatch, the border fort on the hill road, on a cool afternoon: the grey walls and
+three towers on the brow of a green hill, the gate shut and barred, two spearmen on the wall walk,
+the road climbing to the gate, gorse on the near slopes. The backdrop of the Greywatch menu.
 """
 import math
 import sys
@@ -715,6 +719,47 @@ def make_blackmere(path, dawn=False):
     save_shaded(img, Sketch(W, H), path)
 
 
+def sentry(s, x, y):
+    """A spearman on a wall walk, standing on (x, y): head, shoulders and a spear, dark against the sky."""
+    s.rect((x - 4, y - 12, x + 4, y), "stone_dark", width=1)
+    s.ellipse((x - 3.5, y - 19, x + 3.5, y - 12), "skin", width=1)
+    s.line([(x + 6, y + 2), (x + 6, y - 30)], "wood", 1.5)
+    s.poly([(x + 4, y - 30), (x + 6, y - 37), (x + 8, y - 30)], "steel", width=1)
+
+
+def make_greywatch(path):
+    img = gradient([(0.0, mix("blue", "stone_dark", 0.3)), (0.4, mix("blue_light", "stone_light", 0.4)),
+                    (0.58, mix("paper", "stone_light", 0.5)), (1.0, mix("paper", "stone_light", 0.5))])
+    s = Sketch(W, H)
+    for cx, cy, r in ((300, 110, 56), (360, 96, 40), (620, 70, 50)):
+        s.ellipse((cx - r, cy - r * 0.45, cx + r, cy + r * 0.45), mix("white", "stone_light", 0.4), outline=None)
+    s.poly(ridge(300, 20, 0.008, 3.1), mix("blue_light", "stone", 0.5), width=2)
+    s.poly(ridge(336, 12, 0.012, 0.6), mix("moss", "stone", 0.4), width=2)
+    # The hill with the border fort on its brow, the road climbing to the barred gate.
+    s.poly([(320, 600), (380, 400), (450, 336), (560, 318), (700, 322), (780, 350), (820, 380), (820, 600)],
+           mix("moss", "leaf", 0.3), width=2)
+    s.line([(330, 600), (420, 520), (520, 470), (470, 420), (600, 380), (604, 330)], "paper_dark", 6)
+    wall(s, 470, 760, 262, 330, "stone", 9)
+    square_tower(s, 452, 332, 46, 110, "stone")
+    square_tower(s, 730, 332, 46, 96, "stone")
+    square_tower(s, 640, 332, 40, 130, "stone_light")
+    s.rect((580, 274, 628, 330), "stone_dark", width=2)
+    arched_gate(s, 588, 288, 620, 330)
+    for y in (304, 318):  # the bars across the shut gate
+        s.line([(584, y), (624, y)], "ink_soft", 3)
+    for x in (520, 696):
+        sentry(s, x, 254)
+    pennant(s, 660, 202, 36, "vale_red")
+    pennant(s, 475, 222, 30, "stone_dark")
+    # The near slopes: the lower ridge and its gorse.
+    s.poly(ridge(470, 14, 0.014, 1.9), mix("moss", "moss_deep", 0.35), width=2)
+    for tx, ty, r in ((60, 500, 13), (110, 514, 10), (250, 530, 14), (720, 500, 15), (780, 520, 11)):
+        s.rect((tx - 2, ty, tx + 2, ty + r), "wood", width=1.5)
+        s.ellipse((tx - r, ty - r * 1.4, tx + r, ty + r * 0.4), mix("leaf", "moss", 0.4), width=2)
+        s.ellipse((tx - r * 0.3, ty - r * 0.9, tx - r * 0.05, ty - r * 0.65), "gold", outline=None)
+    save_shaded(img, s, path)
+
+
 if __name__ == "__main__":
     make_marchwood(sys.argv[1] + "/marchwood.png")
     make_stonebridge(sys.argv[1] + "/stonebridge.png")
@@ -727,3 +772,4 @@ if __name__ == "__main__":
     make_highmoor(sys.argv[1] + "/highmoor.png")
     make_blackmere(sys.argv[1] + "/blackmere.png")
     make_blackmere(sys.argv[1] + "/blackmere_dawn.png", dawn=True)
+    make_greywatch(sys.argv[1] + "/greywatch.png")
