@@ -369,8 +369,8 @@ def round_tower(s, cx, y, w, h, col="stone_light", roof="blue_deep"):
 def flag(s, x, y, h, col, stripe=None):
     """A square flag on a pole standing on (x, y), with an optional stripe across it."""
     s.line([(x, y), (x, y - h)], "wood_light", 2.5)
-    s.poly([(x + 1, y - h), (x + 34, y - h + 4), (x + 30, y - h + 14), (x + 36, y - h + 24), (x + 1, y - h + 22)],
-           col, width=1.5)
+    s.poly([(x + 1, y - h), (x + 34, y - h + 4), (x + 30, y - h + 14), (x + 36, y - h + 24),
+            (x + 1, y - h + 22)], col, width=1.5)
     if stripe:
         s.poly([(x + 4, y - h + 8), (x + 20, y - h + 11), (x + 4, y - h + 16)], stripe, width=1)
 
@@ -395,11 +395,13 @@ def boat(s, x, y, w, sail=None):
 
 
 def make_greyhaven(path, siege=False):
+    low = mix("gold_light", "stone_light", 0.4)
     img = gradient([(0.0, mix("blue", "stone", 0.5)), (0.35, mix("blue_light", "stone_light", 0.5)),
-                    (0.56, mix("gold_light", "stone_light", 0.4)), (1.0, mix("gold_light", "stone_light", 0.4))])
+                    (0.56, low), (1.0, low)])
     s = Sketch(W, H)
     for cx, cy, r in ((180, 120, 60), (250, 100, 44), (470, 90, 52), (540, 112, 38)):
-        s.ellipse((cx - r, cy - r * 0.45, cx + r, cy + r * 0.45), mix("stone_light", "white", 0.5), outline=None)
+        s.ellipse((cx - r, cy - r * 0.45, cx + r, cy + r * 0.45), mix("stone_light", "white", 0.5),
+                  outline=None)
     s.poly(ridge(292, 14, 0.008, 2.6), mix("blue_light", "stone", 0.55), width=2)
     s.poly(ridge(316, 8, 0.014, 0.9), mix("moss", "stone", 0.45), width=2)
     # The lake, wide and still, with light lying along it.
@@ -473,8 +475,8 @@ def arched_gate(s, x0, y0, x1, y1):
 
 
 def make_redcliff(path):
-    img = gradient([(0.0, "blue"), (0.35, mix("blue_light", "fire_light", 0.25)), (0.6, mix("fire_light", "paper", 0.3)),
-                    (1.0, mix("fire_light", "paper", 0.3))])
+    low = mix("fire_light", "paper", 0.3)
+    img = gradient([(0.0, "blue"), (0.35, mix("blue_light", "fire_light", 0.25)), (0.6, low), (1.0, low)])
     s = Sketch(W, H)
     s.ellipse((330, 120, 384, 174), mix("gold_light", "white", 0.4), outline=None)
     s.poly(ridge(340, 16, 0.01, 1.2), mix("blue_light", "ember", 0.35), width=2)
@@ -515,8 +517,8 @@ def make_redcliff(path):
         s.line([(x, 548), (x, 566)], "wood", 2)
     s.poly(ridge(560, 8, 0.02, 0.3), mix("moss", "moss_deep", 0.5), width=2)
     img.alpha_composite(s.done())
-    img.alpha_composite(veil([(570 + k * 7, 516 - k * 24, 5 + k * 4, 4 + k * 3, 170 - k * 22) for k in range(7)],
-                             "stone_light"))
+    smoke = [(570 + k * 7, 516 - k * 24, 5 + k * 4, 4 + k * 3, 170 - k * 22) for k in range(7)]
+    img.alpha_composite(veil(smoke, "stone_light"))
     save_shaded(img, Sketch(W, H), path)
 
 
@@ -530,8 +532,8 @@ def keep_hall(s, x, y, banner):
     s.rect((x - 110, y - 118, x + 10, y - 60), "stone_light", width=2)
     s.poly([(x - 116, y - 118), (x - 50, y - 158), (x + 16, y - 118)], "stone_dark", width=2)
     for k in range(4):
-        s.rect((x - 98 + k * 28, y - 104, x - 88 + k * 28, y - 84), "fire_light", outline="ink_soft", width=1.2,
-               radius=5)
+        s.rect((x - 98 + k * 28, y - 104, x - 88 + k * 28, y - 84), "fire_light", outline="ink_soft",
+               width=1.2, radius=5)
     square_tower(s, x + 30, y - 50, 66, 130, "stone_light")
     # The gatehouse: the gate fell in the last war, so the way stands open.
     s.rect((x - 26, y - 86, x + 26, y), "stone", width=2)
@@ -540,15 +542,16 @@ def keep_hall(s, x, y, banner):
     if banner:
         px, py = x + 63, y - 190
         s.line([(px, py), (px, py - 70)], "wood_light", 3)
-        s.poly([(px + 1, py - 70), (px + 64, py - 62), (px + 50, py - 50), (px + 66, py - 36), (px + 1, py - 40)],
-               "vale_red", width=2)
+        s.poly([(px + 1, py - 70), (px + 64, py - 62), (px + 50, py - 50), (px + 66, py - 36),
+                (px + 1, py - 40)], "vale_red", width=2)
         s.poly([(px + 8, py - 62), (px + 28, py - 55), (px + 8, py - 48)], "gold", width=1)
         for tx in (x - 154, x + 154):
             pennant(s, tx, y - 106, 34, "gold")
     else:
         for tx, ty in ((x + 63, y - 190), (x - 154, y - 106), (x + 154, y - 106)):
             s.line([(tx, ty), (tx, ty - 40)], "wood", 2)
-            s.poly([(tx + 1, ty - 40), (tx + 30, ty - 33), (tx + 1, ty - 26)], "ink", outline="ink_soft", width=1.5)
+            s.poly([(tx + 1, ty - 40), (tx + 30, ty - 33), (tx + 1, ty - 26)], "ink", outline="ink_soft",
+                   width=1.5)
 
 
 def make_ashford(path, banner=False):
@@ -556,8 +559,9 @@ def make_ashford(path, banner=False):
         img = gradient([(0.0, "blue_light"), (0.4, mix("sky", "gold_light", 0.3)), (0.6, "gold_light"),
                         (1.0, "gold_light")])
     else:
+        low = mix("stone_light", "paper_dark", 0.4)
         img = gradient([(0.0, mix("stone_dark", "blue", 0.4)), (0.4, mix("stone", "blue_light", 0.4)),
-                        (0.6, mix("stone_light", "paper_dark", 0.4)), (1.0, mix("stone_light", "paper_dark", 0.4))])
+                        (0.6, low), (1.0, low)])
     s = Sketch(W, H)
     cloud = "white" if banner else mix("stone_light", "stone", 0.4)
     for cx, cy, r in ((260, 96, 50), (318, 84, 36), (460, 150, 40), (740, 90, 44)):
@@ -609,8 +613,8 @@ def make_highmoor(path):
     s = Sketch(W, H)
     snow, shade = "white", mix("silver", "blue_light", 0.45)
     # Two mountains with the pass between them, the far one grey-blue.
-    s.poly([(-10, 460), (120, 330), (300, 150), (380, 200), (440, 250), (520, 286), (560, 300), (600, 270), (700, 140),
-            (760, 170), (860, 240), (860, 460)], mix("stone", "blue_light", 0.4), width=2)
+    s.poly([(-10, 460), (120, 330), (300, 150), (380, 200), (440, 250), (520, 286), (560, 300), (600, 270),
+            (700, 140), (760, 170), (860, 240), (860, 460)], mix("stone", "blue_light", 0.4), width=2)
     for pts in (((300, 150), (266, 186), (290, 182), (316, 198), (346, 180)),
                 ((700, 140), (670, 176), (694, 170), (720, 188), (742, 162))):
         s.poly(list(pts), snow, width=1.5)
@@ -652,11 +656,12 @@ def make_highmoor(path):
 
 def make_blackmere(path, dawn=False):
     if dawn:
-        img = gradient([(0.0, mix("blue", "violet_light", 0.3)), (0.3, mix("violet_light", "fire_light", 0.4)),
-                        (0.5, mix("fire_light", "gold_light", 0.5)), (0.58, "gold_light"), (1.0, "gold_light")])
+        top, low = mix("blue", "violet_light", 0.3), "gold_light"
+        img = gradient([(0.0, top), (0.3, mix("violet_light", "fire_light", 0.4)),
+                        (0.5, mix("fire_light", low, 0.5)), (0.58, low), (1.0, low)])
     else:
-        img = gradient([(0.0, "night"), (0.3, mix("night", "violet", 0.35)), (0.56, mix("violet", "ember", 0.45)),
-                        (1.0, mix("violet", "ember", 0.45))])
+        low = mix("violet", "ember", 0.45)
+        img = gradient([(0.0, "night"), (0.3, mix("night", "violet", 0.35)), (0.56, low), (1.0, low)])
     s = Sketch(W, H)
     if dawn:
         s.ellipse((380, 270, 450, 340), mix("gold_light", "white", 0.5), outline=None)
@@ -674,7 +679,8 @@ def make_blackmere(path, dawn=False):
     if dawn:  # the rising sun laid on the water in broken lines
         for k in range(6):
             half = 30 - k * 4
-            s.line([(415 - half, 352 + k * 14), (415 + half, 352 + k * 14)], mix("gold_light", "white", 0.4), 2.5)
+            s.line([(415 - half, 352 + k * 14), (415 + half, 352 + k * 14)], mix("gold_light", "white", 0.4),
+                   2.5)
     # The island and the castle: a black keep with tall towers, the gate at the causeway's end.
     dark = mix("ink_soft", "stone_dark", 0.35)
     s.poly([(470, 352), (500, 330), (760, 326), (800, 350)], mix("ink_soft", "moss_deep", 0.4), width=2)
@@ -682,21 +688,23 @@ def make_blackmere(path, dawn=False):
     apex = []
     for x, w, h in ((500, 40, 150), (620, 56, 190), (730, 44, 170)):
         square_tower(s, x, 340, w, h, dark, "fire_light" if not dawn else "gold_light")
-        s.poly([(x - 4, 340 - h - 8), (x + w / 2, 340 - h - w * 1.1), (x + w + 4, 340 - h - 8)], "ink", width=2)
+        s.poly([(x - 4, 340 - h - 8), (x + w / 2, 340 - h - w * 1.1), (x + w + 4, 340 - h - 8)], "ink",
+               width=2)
         apex.append((x + w / 2, 340 - h - w * 1.1))
     s.rect((580, 290, 608, 340), "ink", width=1.5, radius=13)
     if dawn:
         px, py = apex[1]
         s.line([(px, py), (px, py - 56)], "wood_light", 3)
-        s.poly([(px + 1, py - 56), (px + 60, py - 48), (px + 46, py - 36), (px + 62, py - 22), (px + 1, py - 26)],
-               "vale_red", width=2)
+        s.poly([(px + 1, py - 56), (px + 60, py - 48), (px + 46, py - 36), (px + 62, py - 22),
+                (px + 1, py - 26)], "vale_red", width=2)
         s.poly([(px + 8, py - 48), (px + 26, py - 41), (px + 8, py - 34)], "gold", width=1)
         for px, py in (apex[0], apex[2]):
             pennant(s, px, py, 30, "gold")
     else:
         for px, py in apex:
             s.line([(px, py), (px, py - 36)], "wood", 2)
-            s.poly([(px + 1, py - 36), (px + 28, py - 30), (px + 1, py - 24)], "ink", outline="ink_soft", width=1.5)
+            s.poly([(px + 1, py - 36), (px + 28, py - 30), (px + 1, py - 24)], "ink", outline="ink_soft",
+                   width=1.5)
     # The causeway straight over the mere from the viewer to the gate, with its posts.
     s.poly([(574, 340), (614, 340), (520, 610), (300, 610)], mix("stone_dark", "stone", 0.3), width=2)
     for k in range(9):
@@ -708,7 +716,8 @@ def make_blackmere(path, dawn=False):
             hh = 6 + 20 * (y - 340) / 270
             s.rect((px - 1.5 - hh * 0.1, y - hh, px + 1.5 + hh * 0.1, y), "ink_soft", width=1)
     # Reeds in the shallows.
-    for x, y in ((40, 420), (120, 440), (220, 396), (700, 420), (760, 470), (660, 540), (90, 540), (200, 570)):
+    for x, y in ((40, 420), (120, 440), (220, 396), (700, 420), (760, 470), (660, 540), (90, 540),
+                 (200, 570)):
         for k in range(6):
             s.line([(x + k * 4, y), (x + k * 4 + (k - 2.5) * 2, y - 20 - 6 * ((k * 5) % 3))],
                    mix("moss_deep", "ink", 0.3), 1.5)
@@ -732,7 +741,8 @@ def make_greywatch(path):
                     (0.58, mix("paper", "stone_light", 0.5)), (1.0, mix("paper", "stone_light", 0.5))])
     s = Sketch(W, H)
     for cx, cy, r in ((300, 110, 56), (360, 96, 40), (620, 70, 50)):
-        s.ellipse((cx - r, cy - r * 0.45, cx + r, cy + r * 0.45), mix("white", "stone_light", 0.4), outline=None)
+        s.ellipse((cx - r, cy - r * 0.45, cx + r, cy + r * 0.45), mix("white", "stone_light", 0.4),
+                  outline=None)
     s.poly(ridge(300, 20, 0.008, 3.1), mix("blue_light", "stone", 0.5), width=2)
     s.poly(ridge(336, 12, 0.012, 0.6), mix("moss", "stone", 0.4), width=2)
     # The hill with the border fort on its brow, the road climbing to the barred gate.
