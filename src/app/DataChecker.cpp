@@ -12,6 +12,7 @@
 #include "app/GameDatabase.h"
 #include "app/Subsystems.h"
 #include "app/SystemConfig.h"
+#include "battle/BattleField.h"
 #include "core/Number.h"
 #include "core/Paths.h"
 #include "core/SlashList.h"
@@ -439,7 +440,7 @@ void DataChecker::CheckAttacks(const GameDatabase& db) {
 }
 
 void DataChecker::CheckSkillRates(const GameDatabase& db) {
-    // "regene" adds its pow times the maximum hp on every 20 ms step: a twentieth already heals a unit
+    // "regene" adds its pow times the maximum hp on every battle step: a twentieth already heals a unit
     // from nothing in a second, so anything that high is a slip for a per-step fraction.
     constexpr float MostPerStep = 0.05f;
     const int32_t regene = db.Skills().IdOf("regene");
@@ -452,8 +453,9 @@ void DataChecker::CheckSkillRates(const GameDatabase& db) {
                 std::snprintf(rate, sizeof rate, "%g", value.pow * 100.0f);
                 ReportProblem("Data/Skill.xml", 0,
                               "skill \"" + skill.name + "\" level " + std::to_string(level) +
-                                  ": \"regene\" heals " + rate +
-                                  " % of the maximum hp every 20 ms battle step (the unit cannot fall)");
+                                  ": \"regene\" heals " + rate + " % of the maximum hp every " +
+                                  std::to_string(static_cast<int>(BattleField::StepMs)) +
+                                  " ms battle step (the unit cannot fall)");
                 break;
             }
     }
